@@ -1,0 +1,214 @@
+#include "discovery.h"
+
+#include <bitset>
+#include <new>
+
+#include "os_services.h"
+#include "pci_config.h"
+#include "zyndrvx.h"
+
+int32_t g_osKind = 0;
+
+namespace {
+
+bool s_treeBuilt = false;
+
+// Bus numbers scanned in this tree. Firmware data can route a bridge back to a bus
+// already on the way down (or to the same bus twice); each number is scanned once,
+// which also bounds the depth at 256 buses.
+std::bitset<256> s_busScanned;
+
+constexpr uint32_t kClassPciBridge = 0x0604;
+constexpr uint32_t kClassCardBusBridge = 0x0607;
+
+// Bridges whose secondary bus is not a separate PCI bus; they are not followed.
+bool IsSkippedBridge(const DeviceRecord& d) {
+    struct Ids {
+        uint16_t vendor, device;
+    };
+    static constexpr Ids kSkipped[] = {
+        {0x1166, 0x0008}, {0x1166, 0x0009}, {0x1166, 0x0011},
+        {0x0E11, 0x6010}, {0x8086, 0x84CB}, {0x8086, 0x84CA},
+    };
+    for (const Ids& ids : kSkipped)
+        if (d.vendorId == ids.vendor && d.deviceId == ids.device) return true;
+    return false;
+}
+
+bool IsAbsentId(uint32_t id) {
+    return id == 0xFFFFFFFF || id == 0x00000000 || id == 0x0000FFFF || id == 0xFFFF0000;
+}
+
+uint32_t ReadDword(uint8_t bus, uint8_t devfn, uint8_t offset) {
+    uint32_t v;
+    CfgReadDword(bus, devfn, offset, &v);
+    return v;
+}
+
+uint8_t ReadByte(uint8_t bus, uint8_t devfn, uint8_t offset) {
+    uint8_t v;
+    CfgReadByte(bus, devfn, offset, &v);
+    return v;
+}
+
+void Append(BusRecord& b, DeviceRecord* r) {
+    if (g_deviceList.tail != nullptr)
+        g_deviceList.tail->next = r;
+    else
+        g_deviceList.head = r;
+    g_deviceList.tail = r;
+
+    DeviceRecord** link = &b.firstDevice;
+    while (*link != nullptr) link = &(*link)->nextOnBus;
+    *link = r;
+}
+
+// Reads one function into a new record; null when it is absent, out of memory, or its
+// header type does not fit its class.
+std::unique_ptr<DeviceRecord> ReadFunction(BusRecord& b, uint8_t devfn, uint8_t header) {
+    uint32_t id;
+    if (CfgReadDword(b.number, devfn, 0x00, &id) != 0 || IsAbsentId(id)) return nullptr;
+
+    std::unique_ptr<DeviceRecord> r(new (std::nothrow) DeviceRecord{});
+    if (!r) return nullptr;
+    r->bus = &b;
+    r->devfn = devfn;
+    r->vendorId = static_cast<uint16_t>(id);
+    r->deviceId = static_cast<uint16_t>(id >> 16);
+
+    const uint32_t sub = ReadDword(b.number, devfn, 0x2C);
+    r->subVendorId = static_cast<uint16_t>(sub);
+    r->subSystemId = static_cast<uint16_t>(sub >> 16);
+
+    r->config.reset(new (std::nothrow) uint8_t[256]{});
+    if (!r->config) return nullptr;
+    for (unsigned offset = 0; offset < 256; offset += 4) {
+        uint32_t word;
+        if (CfgReadDword(b.number, devfn, static_cast<uint8_t>(offset), &word) != 0) break;
+        r->configWords[offset / 4] = word;
+        for (unsigned i = 0; i < 4; ++i) r->config[offset + i] = static_cast<uint8_t>(word >> (8 * i));
+    }
+
+    r->flags = (ReadByte(b.number, devfn, 0x04) >> 2) & 1;
+    r->classCode = ReadDword(b.number, devfn, 0x08) >> 8;
+    const uint32_t cls = r->classCode >> 8;
+    r->headerType = header;
+
+    switch (header & 0x7F) {
+        case 0: {
+            if (cls == kClassPciBridge) return nullptr;
+            r->irqLine = ReadByte(b.number, devfn, 0x3D) != 0 ? ReadByte(b.number, devfn, 0x3C) : 0;
+            ReadBars(*r, 6);
+            const uint32_t rom = ReadDword(b.number, devfn, 0x30);
+            r->romBase = rom == 0xFFFFFFFF ? 0 : rom;
+            break;
+        }
+        case 1: {
+            if (cls != kClassPciBridge) return nullptr;
+            ReadBars(*r, 2);
+            const uint32_t rom = ReadDword(b.number, devfn, 0x38);
+            r->romBase = rom == 0xFFFFFFFF ? 0 : rom;
+            break;
+        }
+        case 2:
+            if (cls != kClassCardBusBridge) return nullptr;
+            ReadBars(*r, 1);
+            break;
+        default:
+            return nullptr;
+    }
+    return r;
+}
+
+}  // namespace
+
+int32_t OsKindFromVersion(uint32_t major, uint32_t minor, int32_t previous) {
+    if (major < 5) return minor <= 89 ? previous : 1;
+    if (major == 5) return 3;
+    return 4;
+}
+
+void DetectOsKind() {
+    OsVersionInfo info{};
+    info.dwOSVersionInfoSize = sizeof info;
+    if (!OsGetVersion(info)) return;
+    g_osKind = OsKindFromVersion(info.dwMajorVersion, info.dwMinorVersion, g_osKind);
+}
+
+void ReadBars(DeviceRecord& r, int count) {
+    const uint8_t bus = r.bus->number;
+    const uint8_t devfn = static_cast<uint8_t>(r.devfn);
+    for (int k = 0; k < count; ++k) {
+        const uint32_t v = ReadDword(bus, devfn, static_cast<uint8_t>(0x10 + 4 * k));
+        if (v == 0xFFFFFFFF) continue;
+        r.bar[k] = v;
+        if ((v & 7) == 4) {
+            // A 64-bit memory BAR: a window above 4 GiB cannot be reached, so it is
+            // recorded as 0. The upper half's own entry stays 0.
+            ++k;
+            if (ReadDword(bus, devfn, static_cast<uint8_t>(0x10 + 4 * k)) != 0) r.bar[k - 1] = 0;
+        }
+    }
+}
+
+int ScanBus(BusRecord& b) {
+    s_busScanned.set(b.number);
+    int highest = b.secondary;
+    bool multi = false;
+
+    for (unsigned devfn = 0; devfn < 255; ++devfn) {
+        const bool functionZero = devfn % 8 == 0;
+        if (!functionZero && !multi) continue;
+        uint8_t header;
+        if (CfgReadByte(b.number, static_cast<uint8_t>(devfn), 0x0E, &header) != 0) continue;
+        if (functionZero) multi = (header & 0x80) != 0;
+        std::unique_ptr<DeviceRecord> r = ReadFunction(b, static_cast<uint8_t>(devfn), header);
+        if (r) Append(b, r.release());
+    }
+
+    for (DeviceRecord* d = b.firstDevice; d != nullptr; d = d->nextOnBus) {
+        if (d->classCode >> 8 != kClassPciBridge || IsSkippedBridge(*d)) continue;
+        auto* child = new (std::nothrow) BusRecord{};
+        if (child == nullptr) continue;
+        child->nextSibling = b.firstChild;
+        b.firstChild = child;
+        child->bridge = d;
+        child->parent = &b;
+
+        highest = highest + 1;
+        child->number = child->secondary = static_cast<uint8_t>(highest);
+        child->primary = b.secondary;
+        child->subordinate = 0xFF;
+
+        const uint32_t numbers = ReadDword(b.number, static_cast<uint8_t>(d->devfn), 0x18);
+        if ((numbers & 0xFFFFFF) != 0) {
+            // Numbered by the firmware: scan under the numbers it gave.
+            child->primary = static_cast<uint8_t>(numbers);
+            child->secondary = static_cast<uint8_t>(numbers >> 8);
+            child->subordinate = static_cast<uint8_t>(numbers >> 16);
+            child->number = child->secondary;
+            if (!s_busScanned.test(child->number)) {
+                const int h = ScanBus(*child);
+                if (h > highest) highest = h;
+            }
+        } else {
+            // Not numbered: scan under the next free number; the bridge is not written.
+            if (!s_busScanned.test(child->number)) highest = ScanBus(*child);
+            child->subordinate = static_cast<uint8_t>(highest);
+        }
+    }
+    return highest;
+}
+
+bool TreeBuilt() { return s_treeBuilt; }
+
+void PrepareDiscovery() {
+    DetectOsKind();
+    if (s_treeBuilt) return;
+    const bool started = InitializeZynDrvX() == 1;
+    g_rootBus = BusRecord{};
+    s_busScanned.reset();
+    g_rootBus.subordinate = static_cast<uint8_t>(ScanBus(g_rootBus));
+    if (started) RemoveZynDrvXDriver();
+    s_treeBuilt = true;
+}

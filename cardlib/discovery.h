@@ -1,0 +1,30 @@
+// PCI discovery: the OS kind and one scan of the bus tree per process.
+#pragma once
+
+#include <cstdint>
+
+#include "device_records.h"
+
+// 0: Windows 95/98/NT 4.0, 1: Me, 3: 2000/XP/2003, 4: Vista and later (2 is never set).
+extern int32_t g_osKind;
+
+// Sets g_osKind; on the first call in the process also starts the driver, scans the
+// tree from bus 0 and removes the driver again.
+void PrepareDiscovery();
+
+// Whether the tree has been built in this process.
+bool TreeBuilt();
+
+// Sets g_osKind from the OS version; it keeps its value when the query fails.
+void DetectOsKind();
+
+// The OS kind for a version; `previous` is kept for versions below 5 with a minor
+// version up to 89.
+int32_t OsKindFromVersion(uint32_t major, uint32_t minor, int32_t previous);
+
+// Scans bus b and the buses behind its bridges; returns the highest bus number in
+// b's subtree. A bus number is scanned at most once per tree.
+int ScanBus(BusRecord& b);
+
+// Reads `count` BARs of r from offset 0x10 into r.bar.
+void ReadBars(DeviceRecord& r, int count);

@@ -1,0 +1,21 @@
+/* Calling convention and export marks of the Ortex_32 interface. */
+#ifndef TARVEX_CARDLIB_ORTEX_API_H
+#define TARVEX_CARDLIB_ORTEX_API_H
+
+#if defined(_WIN32) && (defined(_M_IX86) || defined(__i386__))
+#define ORTEX_CALL __stdcall
+#else
+#define ORTEX_CALL
+#endif
+
+#if defined(_WIN32)
+#if defined(ORTEX_BUILDING)
+#define ORTEX_API __declspec(dllexport)
+#else
+#define ORTEX_API __declspec(dllimport)
+#endif
+#else
+#define ORTEX_API __attribute__((visibility("default")))
+#endif
+
+#endif

@@ -1,0 +1,81 @@
+/*
+ * Ortex_32 extension interface for tools: what the PCI discovery found.
+ *
+ * Ortex_ext_scan() runs the discovery as the first open of the cards would (once per
+ * process; later calls only count). The records and buses are then read by index
+ * into plain structures that the caller owns.
+ */
+#ifndef TARVEX_CARDLIB_ORTEX_EXT_H
+#define TARVEX_CARDLIB_ORTEX_EXT_H
+
+#include <stdint.h>
+
+#include "ortex_api.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* One PCI function, copied from its device record. */
+typedef struct OrtexPciFunction {
+    uint8_t bus;
+    uint8_t device;
+    uint8_t function;
+    uint16_t vendorId;
+    uint16_t deviceId;
+    uint16_t subVendorId;
+    uint16_t subSystemId;
+    uint32_t classCode;  /* base class, subclass, programming interface */
+    uint32_t headerType; /* bit 7: multi-function */
+    uint32_t flags;      /* bit 0: bus mastering enabled */
+    uint32_t irqLine;
+    uint32_t bar[6]; /* 0 where not read, or a 64-bit window above 4 GiB */
+    uint32_t romBase;
+    uint8_t config[256]; /* configuration space as read; zero past the first failed read */
+    int32_t inRegistry;
+    char description[260];
+    char hardwareKey[260];
+    char enumKey[260];
+    char classGuidText[256];
+} OrtexPciFunction;
+
+/* One bus of the tree. */
+typedef struct OrtexPciBus {
+    uint8_t number; /* used in configuration reads of this bus */
+    uint8_t primary;
+    uint8_t secondary;
+    uint8_t subordinate;
+    int32_t depth;        /* 0 for bus 0 */
+    int32_t parentNumber; /* -1 for bus 0 */
+    int32_t hasBridge;    /* 0 for bus 0 */
+    uint8_t bridgeBus;    /* where the bridge leading here sits */
+    uint8_t bridgeDevice;
+    uint8_t bridgeFunction;
+} OrtexPciBus;
+
+/* Runs the discovery if it has not run in this process; returns the number of
+ * records. */
+ORTEX_API int32_t ORTEX_CALL Ortex_ext_scan(void);
+
+/* Number of device records (0 before the scan). */
+ORTEX_API int32_t ORTEX_CALL Ortex_ext_devcount(void);
+
+/* Copies record `index` (from 0, in scan order) to *out. 0 = copied, 1 = no such
+ * record. */
+ORTEX_API int32_t ORTEX_CALL Ortex_ext_device(int32_t index, OrtexPciFunction* out);
+
+/* Number of buses in the tree (0 before the scan). */
+ORTEX_API int32_t ORTEX_CALL Ortex_ext_buscount(void);
+
+/* Copies bus `index` to *out, the tree walked depth first with each bus's children in
+ * the order of their bridges. 0 = copied, 1 = no such bus. */
+ORTEX_API int32_t ORTEX_CALL Ortex_ext_bus(int32_t index, OrtexPciBus* out);
+
+/* The OS kind of the last discovery: 0, 1, 3 or 4. */
+ORTEX_API int32_t ORTEX_CALL Ortex_ext_oskind(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

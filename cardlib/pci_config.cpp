@@ -1,0 +1,36 @@
+#include "pci_config.h"
+
+#include "zyndrvx.h"
+
+namespace {
+
+// The aligned word that holds `offset`, through the driver.
+bool ReadWord(uint8_t bus, uint8_t devfn, uint8_t offset, uint32_t* word) {
+    return PciCfgRead(bus, devfn / 8, devfn % 8, offset & ~3u, word) != 0;
+}
+
+}  // namespace
+
+int CfgReadDword(uint8_t bus, uint8_t devfn, uint8_t offset, uint32_t* result) {
+    *result = 0xFFFFFFFF;
+    uint32_t word;
+    if (!ReadWord(bus, devfn, offset, &word)) return 1;
+    *result = word;
+    return 0;
+}
+
+int CfgReadWord(uint8_t bus, uint8_t devfn, uint8_t offset, uint16_t* result) {
+    *result = 0xFFFF;
+    uint32_t word;
+    if (!ReadWord(bus, devfn, offset, &word)) return 1;
+    *result = static_cast<uint16_t>(word >> ((offset & 2) * 8));
+    return 0;
+}
+
+int CfgReadByte(uint8_t bus, uint8_t devfn, uint8_t offset, uint8_t* result) {
+    *result = 0xFF;
+    uint32_t word;
+    if (!ReadWord(bus, devfn, offset, &word)) return 1;
+    *result = static_cast<uint8_t>(word >> ((offset & 3) * 8));
+    return 0;
+}

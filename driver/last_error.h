@@ -1,0 +1,17 @@
+// The text behind ZynDrvXLastError(): set by every failing operation.
+#pragma once
+
+#include <string>
+
+namespace zyndrvx {
+
+// printf-style; the text replaces the previous one. Always returns false, so that a
+// failing path can end with `return Fail(...)`.
+[[gnu::format(printf, 1, 2)]] bool Fail(const char* format, ...);
+
+// Fail() with ": <strerror(err)>" appended.
+[[gnu::format(printf, 2, 3)]] bool FailErrno(int err, const char* format, ...);
+
+const std::string& LastError();
+
+}  // namespace zyndrvx

@@ -1,0 +1,315 @@
+// The real Linux backend: configuration reads from /sys/bus/pci/devices/*/config and
+// register windows mapped from the resourceN file of the memory BAR that holds them.
+// Arbitrary physical memory is never mapped.
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "backend.h"
+#include "last_error.h"
+#include "unique_fd.h"
+
+namespace zyndrvx {
+namespace {
+
+// Resource flags of the kernel's resource file.
+constexpr uint64_t kResourceIo = 0x100;
+constexpr uint64_t kResourceMem = 0x200;
+constexpr int kBarCount = 6;  // lines 0-5 of the resource file; line 6 is the ROM
+
+struct ConfigFile {
+    UniqueFd fd;
+    uint64_t size = 0;
+    std::string path;
+};
+
+// One mmap of a resourceN file; never unmapped, so pointers handed out stay valid.
+struct Mapping {
+    std::string path;
+    uint64_t fileOffset;
+    uint64_t length;
+    uint8_t* base;
+};
+
+struct Bar {
+    std::string device;  // "0000:01:00.0"
+    int index;
+    uint64_t start;
+    uint64_t end;  // inclusive
+    uint64_t flags;
+
+    bool Holds(uint64_t address) const { return start <= address && address <= end; }
+    bool IsMemory() const { return (flags & kResourceMem) != 0; }
+};
+
+struct State {
+    std::string root;  // without a trailing '/'; "" stands for "/"
+    std::string startError;  // why the tree cannot be used; "" when it can
+    std::unordered_map<uint32_t, ConfigFile> configFiles;  // key: bus << 8 | devfn
+    std::vector<Mapping> mappings;
+};
+
+State& S() {
+    static State state;
+    return state;
+}
+
+std::string DevicesDir() { return S().root + "/sys/bus/pci/devices"; }
+
+std::string FunctionName(uint8_t bus, uint8_t device, uint8_t function) {
+    char name[16];
+    std::snprintf(name, sizeof name, "0000:%02x:%02x.%x", bus, device, function);
+    return name;
+}
+
+void CloseConfigFiles() { S().configFiles.clear(); }
+
+bool Start() {
+    CloseConfigFiles();
+    const char* root = std::getenv("ZYNDRVX_ROOT");
+    std::string r = (root != nullptr && *root != '\0') ? root : "/";
+    while (!r.empty() && r.back() == '/') r.pop_back();
+    S().root = r;
+    S().startError.clear();
+
+    struct stat st {};
+    const std::string dir = DevicesDir();
+    if (::stat(dir.c_str(), &st) != 0)
+        FailErrno(errno, "no PCI bus: cannot open %s (is sysfs mounted?)", dir.c_str());
+    else if (!S_ISDIR(st.st_mode))
+        Fail("no PCI bus: %s is not a folder", dir.c_str());
+    else
+        return true;
+    S().startError = LastError();
+    return false;
+}
+
+// Every later call fails for the reason the start failed, rather than for a symptom.
+bool Started() { return S().startError.empty() || Fail("%s", S().startError.c_str()); }
+
+ConfigFile* OpenConfig(uint8_t bus, uint8_t device, uint8_t function) {
+    const uint32_t key = uint32_t{bus} << 8 | uint32_t{device} << 3 | function;
+    auto& files = S().configFiles;
+    if (auto it = files.find(key); it != files.end()) return &it->second;
+
+    const std::string name = FunctionName(bus, device, function);
+    ConfigFile file;
+    file.path = DevicesDir() + "/" + name + "/config";
+    file.fd = UniqueFd(::open(file.path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.fd.valid()) {
+        const int err = errno;
+        if (err == ENOENT)
+            Fail("no PCI function %s (%s does not exist)", name.c_str(), file.path.c_str());
+        else if (err == EACCES)
+            Fail("permission denied opening %s", file.path.c_str());
+        else
+            FailErrno(err, "cannot open %s", file.path.c_str());
+        return nullptr;
+    }
+    struct stat st {};
+    if (::fstat(file.fd.get(), &st) != 0) {
+        FailErrno(errno, "cannot stat %s", file.path.c_str());
+        return nullptr;
+    }
+    file.size = static_cast<uint64_t>(st.st_size);
+    return &files.emplace(key, std::move(file)).first->second;
+}
+
+bool ConfigRead(uint8_t bus, uint8_t device, uint8_t function, uint16_t offset, uint32_t* value) {
+    if (device > 31 || function > 7)
+        return Fail("no PCI function %02x:%02x.%x: devices run from 0 to 31, functions from 0 to 7",
+                    bus, device, function);
+    if (offset % 4 != 0)
+        return Fail("configuration offset 0x%x is not a multiple of 4", offset);
+    if (!Started()) return false;
+    ConfigFile* file = OpenConfig(bus, device, function);
+    if (file == nullptr) return false;
+    if (uint64_t{offset} + 4 > file->size)
+        return Fail("configuration offset 0x%x is beyond the end of %s (%" PRIu64 " bytes)",
+                    offset, file->path.c_str(), file->size);
+
+    uint8_t bytes[4];
+    ssize_t n;
+    do {
+        n = ::pread(file->fd.get(), bytes, sizeof bytes, offset);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return FailErrno(errno, "cannot read %s at offset 0x%x", file->path.c_str(), offset);
+    if (n < 4) {
+        if (n == 0 && offset >= 64 && ::geteuid() != 0)
+            return Fail("%s: without root the kernel shows only the first 64 bytes of "
+                        "configuration space (read at offset 0x%x)",
+                        file->path.c_str(), offset);
+        return Fail("short read of %s at offset 0x%x: %zd of 4 bytes", file->path.c_str(), offset,
+                    n);
+    }
+    *value = uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
+             uint32_t{bytes[3]} << 24;
+    return true;
+}
+
+// The assigned BARs of every PCI function, in the order of the function names.
+std::vector<Bar> ReadAllBars() {
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(DevicesDir().c_str())) {
+        while (const dirent* entry = ::readdir(dir))
+            if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+
+    std::vector<Bar> bars;
+    for (const std::string& name : names) {
+        std::ifstream resource(DevicesDir() + "/" + name + "/resource");
+        std::string line;
+        for (int index = 0; index < kBarCount && std::getline(resource, line); ++index) {
+            Bar bar{name, index, 0, 0, 0};
+            if (std::sscanf(line.c_str(), "%" SCNx64 " %" SCNx64 " %" SCNx64, &bar.start,
+                            &bar.end, &bar.flags) != 3)
+                break;
+            if ((bar.flags & (kResourceIo | kResourceMem)) != 0 && bar.end > bar.start)
+                bars.push_back(std::move(bar));
+        }
+    }
+    return bars;
+}
+
+// The memory BAR that holds [first, last] whole, or the reason there is none.
+std::optional<Bar> FindBar(uint64_t first, uint64_t last) {
+    const std::vector<Bar> bars = ReadAllBars();
+    const Bar* startBar = nullptr;
+    const Bar* endBar = nullptr;
+    for (const Bar& bar : bars) {
+        if (bar.IsMemory() && bar.Holds(first) && bar.Holds(last)) return bar;
+        if (startBar == nullptr && bar.Holds(first)) startBar = &bar;
+        if (endBar == nullptr && bar.Holds(last)) endBar = &bar;
+    }
+    if (startBar != nullptr && !startBar->IsMemory()) {
+        Fail("window 0x%" PRIx64 "-0x%" PRIx64 " is in I/O BAR%d of %s (ports 0x%" PRIx64
+             "-0x%" PRIx64 "), which cannot be mapped: not inside any memory BAR",
+             first, last, startBar->index, startBar->device.c_str(), startBar->start,
+             startBar->end);
+    } else if (startBar != nullptr && endBar != nullptr && endBar != startBar) {
+        Fail("window 0x%" PRIx64 "-0x%" PRIx64 " spans BAR%d of %s and BAR%d of %s; "
+             "a window must lie inside one memory BAR",
+             first, last, startBar->index, startBar->device.c_str(), endBar->index,
+             endBar->device.c_str());
+    } else if (startBar != nullptr) {
+        Fail("window 0x%" PRIx64 "-0x%" PRIx64 " runs past the end of BAR%d of %s (0x%" PRIx64
+             "-0x%" PRIx64 ")",
+             first, last, startBar->index, startBar->device.c_str(), startBar->start,
+             startBar->end);
+    } else {
+        Fail("window 0x%" PRIx64 "-0x%" PRIx64 " is not inside any memory BAR of any PCI function",
+             first, last);
+    }
+    return std::nullopt;
+}
+
+bool KernelLockedDown() {
+    std::ifstream file(S().root + "/sys/kernel/security/lockdown");
+    std::string modes;
+    std::getline(file, modes);
+    return modes.find("[integrity]") != std::string::npos ||
+           modes.find("[confidentiality]") != std::string::npos;
+}
+
+uint8_t* Map(uint64_t length, uint64_t physAddr) {
+    if (length == 0) {
+        Fail("cannot map a zero-length window at 0x%" PRIx64, physAddr);
+        return nullptr;
+    }
+    const uint64_t last = physAddr + (length - 1);
+    if (last < physAddr) {
+        Fail("window 0x%" PRIx64 " + 0x%" PRIx64 " runs past the end of the address space",
+             physAddr, length);
+        return nullptr;
+    }
+    if (!Started()) return nullptr;
+    const std::optional<Bar> bar = FindBar(physAddr, last);
+    if (!bar) return nullptr;
+
+    // resourceN maps from the start of the page that holds the BAR, so a BAR that is
+    // not page aligned starts at its page offset inside the file.
+    const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+    const uint64_t pageMask = ~(page - 1);
+    const uint64_t mapStart = physAddr & pageMask;
+    const uint64_t fileOffset = mapStart - (bar->start & pageMask);
+    const uint64_t inPage = physAddr - mapStart;
+    const uint64_t mapLength = (inPage + length + page - 1) & pageMask;
+    const std::string path =
+        DevicesDir() + "/" + bar->device + "/resource" + std::to_string(bar->index);
+
+    for (const Mapping& m : S().mappings)
+        if (m.path == path && m.fileOffset <= fileOffset &&
+            fileOffset + mapLength <= m.fileOffset + m.length)
+            return m.base + (fileOffset - m.fileOffset) + inPage;
+
+    UniqueFd fd(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+    if (!fd.valid()) {
+        const int err = errno;
+        if (err == EACCES)
+            Fail("permission denied opening %s: mapping a BAR needs root, or membership of the "
+                 "group that the udev rule gives the card",
+                 path.c_str());
+        else if (err == ENOENT)
+            Fail("%s does not exist: the kernel offers no mapping of BAR%d of %s", path.c_str(),
+                 bar->index, bar->device.c_str());
+        else
+            FailErrno(err, "cannot open %s", path.c_str());
+        return nullptr;
+    }
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0) {
+        FailErrno(errno, "cannot stat %s", path.c_str());
+        return nullptr;
+    }
+    const uint64_t fileSpan = (static_cast<uint64_t>(st.st_size) + page - 1) & pageMask;
+    if (fileOffset + mapLength > fileSpan) {
+        Fail("%s holds %" PRIu64 " bytes, too few for window 0x%" PRIx64 "-0x%" PRIx64,
+             path.c_str(), static_cast<uint64_t>(st.st_size), physAddr, last);
+        return nullptr;
+    }
+    void* base = ::mmap(nullptr, mapLength, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(),
+                        static_cast<off_t>(fileOffset));
+    if (base == MAP_FAILED) {
+        const int err = errno;
+        if (err == EPERM && KernelLockedDown())
+            Fail("cannot map %s: the kernel is locked down and refuses to map PCI BARs from "
+                 "user space, even to root",
+                 path.c_str());
+        else if (err == EPERM)
+            Fail("cannot map %s: operation not permitted (is the kernel locked down?)",
+                 path.c_str());
+        else if (err == EINVAL)
+            Fail("cannot map %s: the kernel refused the mapping (a driver may hold the BAR "
+                 "exclusively)",
+                 path.c_str());
+        else
+            FailErrno(err, "cannot map %s", path.c_str());
+        return nullptr;
+    }
+    auto* bytes = static_cast<uint8_t*>(base);
+    S().mappings.push_back({path, fileOffset, mapLength, bytes});
+    return bytes + inPage;
+}
+
+}  // namespace
+
+const Backend kSysfsBackend = {
+    "sysfs", Start, ConfigRead, CloseConfigFiles, Map, CloseConfigFiles,
+};
+
+}  // namespace zyndrvx

@@ -1,0 +1,50 @@
+// The exported C entry points: choose the backend on first use, then forward.
+#include "cardlib/zyndrvx.h"
+
+#include "backend.h"
+#include "last_error.h"
+
+namespace {
+
+const zyndrvx::Backend* g_backend = nullptr;
+
+// Starting again re-reads the environment, so a process (a test) can move to another
+// root; mappings already handed out are kept.
+bool Start() {
+    g_backend = &zyndrvx::kSysfsBackend;
+    return g_backend->start();
+}
+
+// Calls made before InitializeZynDrvX start the layer themselves.
+const zyndrvx::Backend& Chosen() {
+    if (g_backend == nullptr) Start();
+    return *g_backend;
+}
+
+}  // namespace
+
+extern "C" {
+
+uint8_t ZYNDRVX_CALL InitializeZynDrvX(void) { return Start() ? 1 : 0; }
+
+uint8_t ZYNDRVX_CALL PciCfgRead(uint8_t bus, uint8_t device, uint8_t function, uint16_t offset,
+                                uint32_t* value) {
+    if (value == nullptr) return zyndrvx::Fail("PciCfgRead: no place for the result");
+    return Chosen().configRead(bus, device, function, offset, value) ? 1 : 0;
+}
+
+void ZYNDRVX_CALL RemoveZynDrvXDriver(void) { Chosen().endConfigPhase(); }
+
+uint8_t* ZYNDRVX_CALL MapPhysToLin(const MapRequest* request) {
+    if (request == nullptr) {
+        zyndrvx::Fail("MapPhysToLin: no request");
+        return nullptr;
+    }
+    return Chosen().map(request->length, request->physAddr);
+}
+
+void ZYNDRVX_CALL ShutdownZynDrvX(void) { Chosen().stop(); }
+
+const char* ZYNDRVX_CALL ZynDrvXLastError(void) { return zyndrvx::LastError().c_str(); }
+
+}  // extern "C"

@@ -1,0 +1,89 @@
+// Configuration reads of the sysfs backend, through the layer's C interface.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <ostream>
+#include <string>
+
+#include "cardlib/zyndrvx.h"
+#include "support/fake_sysfs.h"
+
+namespace {
+
+class ConfigRead : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sys.Add("00:00.0").Ids(0x8086, 0x1237).Class(0x060000).Dword(0xFC, 0xCAFEF00D);
+        sys.Add("00:02.0").Ids(0x1af4, 0x1042).ConfigSize(4096).Dword(0x40, 0x12345678);
+        sys.Use();
+        ASSERT_EQ(InitializeZynDrvX(), 1) << ZynDrvXLastError();
+    }
+    fake::FakeSysfs sys;
+};
+
+struct ReadCase {
+    const char* name;
+    uint8_t bus, device, function;
+    uint16_t offset;
+    bool ok;
+    uint32_t value;        // when ok
+    const char* message;   // part of the last-error text when not ok
+};
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+
+class ConfigReadCases : public ConfigRead, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(ConfigReadCases, ReadsOrFailsWithReason) {
+    const ReadCase& c = GetParam();
+    uint32_t value = 0xA5A5A5A5;
+    const uint8_t ok = PciCfgRead(c.bus, c.device, c.function, c.offset, &value);
+    if (c.ok) {
+        ASSERT_NE(ok, 0) << ZynDrvXLastError();
+        EXPECT_EQ(value, c.value);
+    } else {
+        EXPECT_EQ(ok, 0);
+        EXPECT_EQ(value, 0xA5A5A5A5u) << "a failed read leaves the result alone";
+        EXPECT_NE(std::string(ZynDrvXLastError()).find(c.message), std::string::npos)
+            << ZynDrvXLastError();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sysfs, ConfigReadCases,
+    ::testing::Values(
+        ReadCase{"Ids", 0, 0, 0, 0x00, true, 0x12378086, ""},
+        ReadCase{"LastWord", 0, 0, 0, 0xFC, true, 0xCAFEF00D, ""},
+        ReadCase{"ExtendedSpace", 0, 2, 0, 0x40, true, 0x12345678, ""},
+        ReadCase{"Unaligned", 0, 0, 0, 0x02, false, 0, "offset 0x2 is not a multiple of 4"},
+        ReadCase{"PastTheFile", 0, 0, 0, 0x100, false, 0, "beyond the end of"},
+        ReadCase{"MissingFunction", 0, 5, 0, 0x00, false, 0, "no PCI function 0000:00:05.0"},
+        ReadCase{"MissingBus", 7, 0, 0, 0x00, false, 0, "no PCI function 0000:07:00.0"},
+        ReadCase{"DeviceOutOfRange", 0, 32, 0, 0x00, false, 0, "devices run from 0 to 31"},
+        ReadCase{"FunctionOutOfRange", 0, 0, 8, 0x00, false, 0, "functions from 0 to 7"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// One descriptor per function is kept open until the configuration phase ends.
+TEST_F(ConfigRead, DescriptorIsKeptUntilTheDriverIsRemoved) {
+    uint32_t value = 0;
+    ASSERT_NE(PciCfgRead(0, 0, 0, 0, &value), 0);
+    ASSERT_EQ(::unlink((sys.Add("00:00.0").Dir() + "/config").c_str()), 0);
+    EXPECT_NE(PciCfgRead(0, 0, 0, 0, &value), 0) << "read through the open descriptor";
+    RemoveZynDrvXDriver();
+    EXPECT_EQ(PciCfgRead(0, 0, 0, 0, &value), 0);
+}
+
+TEST(ConfigReadStart, MissingTreeFailsTheStartAndEveryReadSaysWhy) {
+    ::setenv("ZYNDRVX_ROOT", "/nonexistent-tarvex-root", 1);
+    EXPECT_EQ(InitializeZynDrvX(), 0);
+    const std::string why = ZynDrvXLastError();
+    EXPECT_NE(why.find("no PCI bus: cannot open /nonexistent-tarvex-root/sys/bus/pci/devices"),
+              std::string::npos)
+        << why;
+    uint32_t value;
+    EXPECT_EQ(PciCfgRead(0, 0, 0, 0, &value), 0);
+    EXPECT_EQ(ZynDrvXLastError(), why);
+}
+
+}  // namespace

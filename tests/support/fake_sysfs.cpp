@@ -1,0 +1,151 @@
+#include "support/fake_sysfs.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace fake {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr uint64_t kIo = 0x40101;   // IORESOURCE_IO, sized
+constexpr uint64_t kMem = 0x40200;  // IORESOURCE_MEM, sized
+
+void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) ADD_FAILURE() << "cannot write " << path;
+}
+
+}  // namespace
+
+Function::Function(FakeSysfs& owner, std::string address)
+    : owner_(owner), address_(std::move(address)), config_(256, 0) {
+    fs::create_directories(Dir());
+    Write();
+}
+
+std::string Function::Dir() const { return owner_.DevicesDir() + "/0000:" + address_; }
+
+Function& Function::Dword(uint8_t offset, uint32_t value) {
+    for (unsigned i = 0; i < 4 && offset + i < config_.size(); ++i)
+        config_[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+    Write();
+    return *this;
+}
+
+Function& Function::Ids(uint16_t vendor, uint16_t device) {
+    return Dword(0x00, uint32_t{device} << 16 | vendor);
+}
+
+Function& Function::Class(uint32_t classCode) {
+    return Dword(0x08, classCode << 8 | config_[0x08]);
+}
+
+Function& Function::Revision(uint8_t revision) {
+    config_[0x08] = revision;
+    Write();
+    return *this;
+}
+
+Function& Function::Header(uint8_t headerType) {
+    config_[0x0E] = headerType;
+    Write();
+    return *this;
+}
+
+Function& Function::Command(uint16_t command) {
+    config_[0x04] = static_cast<uint8_t>(command);
+    config_[0x05] = static_cast<uint8_t>(command >> 8);
+    Write();
+    return *this;
+}
+
+Function& Function::Subsystem(uint16_t vendor, uint16_t device) {
+    return Dword(0x2C, uint32_t{device} << 16 | vendor);
+}
+
+Function& Function::Interrupt(uint8_t pin, uint8_t line) {
+    config_[0x3C] = line;
+    config_[0x3D] = pin;
+    Write();
+    return *this;
+}
+
+Function& Function::Buses(uint8_t primary, uint8_t secondary, uint8_t subordinate) {
+    return Dword(0x18, uint32_t{subordinate} << 16 | uint32_t{secondary} << 8 | primary);
+}
+
+Function& Function::Fill(uint8_t byte) {
+    std::fill(config_.begin(), config_.end(), byte);
+    Write();
+    return *this;
+}
+
+Function& Function::ConfigSize(size_t size) {
+    config_.resize(size, 0);
+    Write();
+    return *this;
+}
+
+Function& Function::MemBar(int index, uint64_t start, uint64_t length) {
+    resources_[index] = {start, start + length - 1, kMem};
+    Dword(static_cast<uint8_t>(0x10 + 4 * index), static_cast<uint32_t>(start & ~0xFull));
+    // The kernel maps resourceN from the start of the page that holds the BAR.
+    WriteFile(Dir() + "/resource" + std::to_string(index),
+              std::vector<uint8_t>((start & 0xFFF) + length, 0));
+    return *this;
+}
+
+Function& Function::IoBar(int index, uint64_t start, uint64_t length) {
+    resources_[index] = {start, start + length - 1, kIo};
+    Dword(static_cast<uint8_t>(0x10 + 4 * index), static_cast<uint32_t>(start | 1));
+    WriteFile(Dir() + "/resource" + std::to_string(index), std::vector<uint8_t>(length, 0));
+    return *this;
+}
+
+void Function::Write() const {
+    WriteFile(Dir() + "/config", config_);
+    std::string text;
+    for (const Resource& r : resources_) {
+        char line[80];
+        std::snprintf(line, sizeof line, "0x%016" PRIx64 " 0x%016" PRIx64 " 0x%016" PRIx64 "\n",
+                      r.start, r.end, r.flags);
+        text += line;
+    }
+    WriteFile(Dir() + "/resource", std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+FakeSysfs::FakeSysfs() {
+    std::string pattern = (fs::temp_directory_path() / "fake-sysfs-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
+    root_ = pattern;
+    fs::create_directories(DevicesDir());
+}
+
+FakeSysfs::~FakeSysfs() {
+    std::error_code ignored;
+    fs::remove_all(root_, ignored);
+}
+
+Function& FakeSysfs::Add(const std::string& address) {
+    auto& slot = functions_[address];
+    if (!slot) slot = std::make_unique<Function>(*this, address);
+    return *slot;
+}
+
+void FakeSysfs::Use() const { ::setenv("ZYNDRVX_ROOT", root_.c_str(), 1); }
+
+std::vector<uint8_t> FakeSysfs::File(const std::string& address, const std::string& name) const {
+    std::ifstream in(DevicesDir() + "/0000:" + address + "/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace fake

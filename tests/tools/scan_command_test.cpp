@@ -1,0 +1,174 @@
+// `tarvex scan` as a user runs it: on fake trees, and on this machine beside lspci.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/fake_sysfs.h"
+
+namespace {
+
+struct Output {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs a shell command line; standard error is collected apart from standard output.
+Output Shell(const std::string& command) {
+    char errPath[] = "/tmp/tarvex-test-err-XXXXXX";
+    const int errFd = ::mkstemp(errPath);
+    if (errFd < 0) return {};
+    ::close(errFd);
+    Output result;
+    if (FILE* pipe = ::popen((command + " 2>" + errPath).c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
+        const int status = ::pclose(pipe);
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::ifstream err(errPath);
+    result.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
+    ::unlink(errPath);
+    return result;
+}
+
+Output Tarvex(const std::string& args, const std::string& root) {
+    return Shell("ZYNDRVX_ROOT='" + root + "' '" TARVEX_BINARY "' " + args);
+}
+
+std::vector<std::string> SortedLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+void BuildBench(fake::FakeSysfs& sys) {
+    sys.Add("00:00.0").Ids(0x8086, 0x1237).Class(0x060000).Revision(0x02);
+    sys.Add("00:1e.0")
+        .Ids(0x8086, 0x244e)
+        .Class(0x060401)
+        .Revision(0xd9)
+        .Header(0x01)
+        .Buses(0, 1, 1);
+    sys.Add("01:00.0")
+        .Ids(0x534e, 0x0101)
+        .Class(0x118000)
+        .Subsystem(0x534e, 0x0002)
+        .Command(0x0006)
+        .Interrupt(1, 11)
+        .Dword(0x10, 0xfe000000)
+        .Dword(0x14, 0x0000e001);
+}
+
+TEST(ScanCommand, PrintsOneLspciLinePerFunctionInScanOrder) {
+    fake::FakeSysfs sys;
+    BuildBench(sys);
+    const Output r = Tarvex("scan", sys.root());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "00:00.0 0600: 8086:1237 (rev 02)\n"
+              "00:1e.0 0604: 8086:244e (rev d9)\n"
+              "01:00.0 1180: 534e:0101\n");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(ScanCommand, VerboseAddsRegistersAndTheBusTree) {
+    fake::FakeSysfs sys;
+    BuildBench(sys);
+    const Output r = Tarvex("scan --verbose", sys.root());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "00:00.0 0600: 8086:1237 (rev 02)\n"
+              "\tSubsystem 0000:0000, header type 00, interrupt line 0\n"
+              "\tBAR0 00000000 BAR1 00000000 BAR2 00000000 BAR3 00000000 BAR4 00000000 BAR5 00000000\n"
+              "\tROM 00000000\n"
+              "00:1e.0 0604: 8086:244e (rev d9)\n"
+              "\tSubsystem 0000:0000, header type 01, interrupt line 0\n"
+              "\tBAR0 00000000 BAR1 00000000 BAR2 00000000 BAR3 00000000 BAR4 00000000 BAR5 00000000\n"
+              "\tROM 00000000\n"
+              "01:00.0 1180: 534e:0101\n"
+              "\tSubsystem 534e:0002, header type 00, interrupt line 11, bus mastering\n"
+              "\tBAR0 fe000000 BAR1 0000e001 BAR2 00000000 BAR3 00000000 BAR4 00000000 BAR5 00000000\n"
+              "\tROM 00000000\n"
+              "\n"
+              "Bus tree:\n"
+              "bus 00, subordinate 01\n"
+              "  bus 01 behind 00:1e.0: primary 00, secondary 01, subordinate 01\n");
+}
+
+TEST(ScanCommand, NoPciBusIsAnErrorWithTheReason) {
+    const Output r = Tarvex("scan", "/nonexistent-tarvex-root");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+              "tarvex: no PCI function found: no PCI bus: cannot open "
+              "/nonexistent-tarvex-root/sys/bus/pci/devices (is sysfs mounted?): "
+              "No such file or directory\n");
+}
+
+TEST(ScanCommand, HelpVersionAndUsageErrors) {
+    struct Case {
+        const char* args;
+        int status;
+        const char* out;  // part of standard output
+        const char* err;  // part of standard error
+    };
+    const Case cases[] = {
+        {"--help", 0, "Usage: tarvex [--help] [--version] COMMAND", ""},
+        {"scan --help", 0, "Usage: tarvex scan [-v|--verbose]", ""},
+        {"--version", 0, "tarvex 0.1.0\n", ""},
+        {"", 2, "", "tarvex: no command given\nTry 'tarvex --help'."},
+        {"frobnicate", 2, "", "tarvex: unknown command 'frobnicate'"},
+        {"--bogus", 2, "", "tarvex: unknown option '--bogus'"},
+        {"scan --bogus", 2, "", "tarvex: unknown option '--bogus'\nTry 'tarvex scan --help'."},
+        {"scan extra", 2, "", "tarvex: unexpected argument 'extra'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Output r = Tarvex(c.args, "/nonexistent-tarvex-root");
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.out.find(c.out), std::string::npos) << r.out;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    }
+}
+
+// lspci names functions of other PCI domains with a domain prefix; the library
+// scans domain 0, whose names lspci then also writes without one.
+std::vector<std::string> LspciDomainZero(const std::string& text) {
+    std::vector<std::string> lines;
+    for (const std::string& line : SortedLines(text)) {
+        if (line.size() > 5 && line[4] == ':' && line[7] == ':') {
+            if (line.compare(0, 5, "0000:") == 0) lines.push_back(line.substr(5));
+        } else {
+            lines.push_back(line);
+        }
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+TEST(ScanCommand, MatchesLspciOnThisMachine) {
+    if (!std::filesystem::is_directory("/sys/bus/pci/devices"))
+        GTEST_SKIP() << "this machine has no /sys/bus/pci";
+    if (Shell("command -v lspci").status != 0)
+        GTEST_SKIP() << "lspci (Debian package pciutils) is not installed";
+    const Output ours = Shell("env -u ZYNDRVX_ROOT '" TARVEX_BINARY "' scan");
+    const Output lspci = Shell("lspci -n");
+    ASSERT_EQ(ours.status, 0) << ours.err;
+    ASSERT_EQ(lspci.status, 0) << lspci.err;
+    EXPECT_EQ(SortedLines(ours.out), LspciDomainZero(lspci.out));
+}
+
+}  // namespace

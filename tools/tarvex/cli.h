@@ -1,0 +1,25 @@
+// Conventions every tarvex command shares: messages prefixed with the program's name,
+// exit status 0 on success, 1 on failure, 2 on a usage error.
+#pragma once
+
+namespace tarvex {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+// "tarvex: <message>" on standard error; returns kExitFailure.
+[[gnu::format(printf, 1, 2)]] int Error(const char* format, ...);
+
+// "tarvex: <message>" and a pointer to --help on standard error; returns kExitUsage.
+[[gnu::format(printf, 2, 3)]] int UsageError(const char* command, const char* format, ...);
+
+struct Command {
+    const char* name;
+    const char* summary;
+    int (*run)(int argc, char** argv);  // argv[0] is the command's name
+};
+
+int RunScan(int argc, char** argv);
+
+}  // namespace tarvex

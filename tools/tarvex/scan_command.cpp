@@ -1,0 +1,112 @@
+// tarvex scan: the device records of the PCI discovery, one line each in the form of
+// `lspci -n`, in the order the library found them.
+#include <getopt.h>
+
+#include <cstdio>
+#include <string>
+
+#include "cardlib/ortex_ext.h"
+#include "cardlib/zyndrvx.h"
+#include "cli.h"
+
+namespace tarvex {
+namespace {
+
+void PrintHelp() {
+    std::printf(
+        "Usage: tarvex scan [-v|--verbose]\n"
+        "\n"
+        "Scans the PCI buses as the card library does at its first open and prints one\n"
+        "line per function found, in the form of 'lspci -n':\n"
+        "\n"
+        "  BB:DD.F CCCC: VVVV:DDDD (rev RR)\n"
+        "\n"
+        "bus, device and function; base class and subclass; vendor and device ID; the\n"
+        "revision only where it is not zero. Lines come in scan order: bus 0, then the\n"
+        "buses behind each bridge, depth first.\n"
+        "\n"
+        "Options:\n"
+        "  -v, --verbose  add the header type, interrupt line, BAR0..BAR5 and ROM base\n"
+        "                 of each function, and the bus tree\n"
+        "  -h, --help     show this help and exit\n"
+        "\n"
+        "Examples:\n"
+        "  tarvex scan\n"
+        "  diff <(tarvex scan | sort) <(lspci -n | sort)\n");
+}
+
+void PrintFunction(const OrtexPciFunction& f) {
+    std::printf("%02x:%02x.%x %04x: %04x:%04x", f.bus, f.device, f.function, f.classCode >> 8,
+                f.vendorId, f.deviceId);
+    if (const unsigned revision = f.config[0x08]; revision != 0) std::printf(" (rev %02x)", revision);
+    std::printf("\n");
+}
+
+void PrintDetails(const OrtexPciFunction& f) {
+    std::printf("\tSubsystem %04x:%04x, header type %02x%s, interrupt line %u%s\n",
+                f.subVendorId, f.subSystemId, f.headerType,
+                (f.headerType & 0x80) != 0 ? " (multi-function)" : "", f.irqLine,
+                (f.flags & 1) != 0 ? ", bus mastering" : "");
+    std::printf("\t");
+    for (int i = 0; i < 6; ++i) std::printf("BAR%d %08x%s", i, f.bar[i], i < 5 ? " " : "\n");
+    std::printf("\tROM %08x\n", f.romBase);
+}
+
+void PrintBusTree() {
+    std::printf("\nBus tree:\n");
+    const int32_t count = Ortex_ext_buscount();
+    for (int32_t i = 0; i < count; ++i) {
+        OrtexPciBus b;
+        if (Ortex_ext_bus(i, &b) != 0) break;
+        const std::string indent(static_cast<size_t>(b.depth) * 2, ' ');
+        if (b.hasBridge == 0)
+            std::printf("%sbus %02x, subordinate %02x\n", indent.c_str(), b.number, b.subordinate);
+        else
+            std::printf("%sbus %02x behind %02x:%02x.%x: primary %02x, secondary %02x, "
+                        "subordinate %02x\n",
+                        indent.c_str(), b.number, b.bridgeBus, b.bridgeDevice, b.bridgeFunction,
+                        b.primary, b.secondary, b.subordinate);
+    }
+}
+
+}  // namespace
+
+int RunScan(int argc, char** argv) {
+    static const option kOptions[] = {
+        {"verbose", no_argument, nullptr, 'v'},
+        {"help", no_argument, nullptr, 'h'},
+        {nullptr, 0, nullptr, 0},
+    };
+    bool verbose = false;
+    opterr = 0;
+    int c;
+    while ((c = getopt_long(argc, argv, "vh", kOptions, nullptr)) != -1) {
+        switch (c) {
+            case 'v':
+                verbose = true;
+                break;
+            case 'h':
+                PrintHelp();
+                return kExitOk;
+            default:
+                return UsageError("scan", "unknown option '%s'", argv[optind - 1]);
+        }
+    }
+    if (optind < argc) return UsageError("scan", "unexpected argument '%s'", argv[optind]);
+
+    const int32_t count = Ortex_ext_scan();
+    if (count == 0) {
+        const std::string why = ZynDrvXLastError();
+        return Error("no PCI function found%s%s", why.empty() ? "" : ": ", why.c_str());
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        OrtexPciFunction f;
+        if (Ortex_ext_device(i, &f) != 0) break;
+        PrintFunction(f);
+        if (verbose) PrintDetails(f);
+    }
+    if (verbose) PrintBusTree();
+    return kExitOk;
+}
+
+}  // namespace tarvex
