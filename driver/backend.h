@@ -19,4 +19,7 @@ struct Backend {
 // Linux /sys/bus/pci below the root directory of ZYNDRVX_ROOT (default "/").
 extern const Backend kSysfsBackend;
 
+// The simulated machine named by TARVEX_SIM.
+extern const Backend kSimBackend;
+
 }  // namespace zyndrvx

@@ -1,6 +1,8 @@
 // The exported C entry points: choose the backend on first use, then forward.
 #include "cardlib/zyndrvx.h"
 
+#include <cstdlib>
+
 #include "backend.h"
 #include "last_error.h"
 
@@ -8,10 +10,12 @@ namespace {
 
 const zyndrvx::Backend* g_backend = nullptr;
 
-// Starting again re-reads the environment, so a process (a test) can move to another
+// TARVEX_SIM chooses the simulated machine; otherwise the real PCI bus. Starting
+// again reads the environment again, so a process (a test) can move to another
 // root; mappings already handed out are kept.
 bool Start() {
-    g_backend = &zyndrvx::kSysfsBackend;
+    const char* sim = std::getenv("TARVEX_SIM");
+    g_backend = sim != nullptr && *sim != '\0' ? &zyndrvx::kSimBackend : &zyndrvx::kSysfsBackend;
     return g_backend->start();
 }
 

@@ -5,7 +5,9 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++   # the build
+    libtomlplusplus-dev     # machine files of the simulator
     libgtest-dev            # the tests
+    libbenchmark-dev        # the benchmarks
     pciutils                # lspci, which the scan is compared with
 )
 

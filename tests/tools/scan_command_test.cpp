@@ -144,6 +144,16 @@ TEST(ScanCommand, HelpVersionAndUsageErrors) {
     }
 }
 
+TEST(ScanCommand, ListsTheSimulatedDemoMachine) {
+    const Output r = Shell("TARVEX_SIM='" TARVEX_DEMO_MACHINE "' TARVEX_SIM_STATE=private '" TARVEX_BINARY
+                           "' scan");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> lines = SortedLines(r.out);
+    EXPECT_EQ(lines.size(), 14u) << r.out;
+    for (const char* card : {"01:00.0 1180: 534e:0101", "02:00.0 1180: 534e:494f"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), card), lines.end()) << card;
+}
+
 // lspci names functions of other PCI domains with a domain prefix; the library
 // scans domain 0, whose names lspci then also writes without one.
 std::vector<std::string> LspciDomainZero(const std::string& text) {

@@ -27,7 +27,11 @@ void PrintHelp() {
         "  -V, --version  show the version and exit\n"
         "\n"
         "'tarvex COMMAND --help' describes one command.\n"
-        "Environment: ZYNDRVX_ROOT, the folder that holds sys/bus/pci (default /).\n");
+        "\n"
+        "Environment:\n"
+        "  TARVEX_SIM        a machine file: work on that simulated machine, not the real bus\n"
+        "  TARVEX_SIM_STATE  'shared' (default) or 'private' state of the simulated cards\n"
+        "  ZYNDRVX_ROOT      the folder that holds sys/bus/pci (default /)\n");
 }
 
 }  // namespace

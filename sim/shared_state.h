@@ -1,0 +1,70 @@
+// The cards' state, counters and access trace, in memory that every process on the
+// same machine file maps (or, for tests, in memory of this process alone). It holds
+// no pointers, and every field that changes is one lock-free atomic word, so a
+// process killed in the middle of an access leaves it consistent.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "machine.h"
+
+namespace tarvexsim {
+
+static_assert(std::atomic<uint64_t>::is_always_lock_free,
+              "the shared state needs lock-free 64-bit atomics");
+
+struct SharedCard {
+    std::atomic<uint64_t> state;       // see card_model.h
+    std::atomic<uint64_t> inputs;      // input levels of the six ports
+    std::atomic<uint64_t> lastAccess;  // monotonic ns << 1 | 1 for a store; 0: none yet
+    std::atomic<uint64_t> accesses;
+    std::atomic<uint64_t> stray;
+    std::atomic<uint64_t> violations;
+};
+
+// One trace entry under a per-slot sequence lock: `sequence` is odd while written
+// and 2 * n + 2 once entry n is complete.
+struct TraceSlot {
+    std::atomic<uint64_t> sequence;
+    std::atomic<uint64_t> info;  // see trace.h
+    std::atomic<uint64_t> time;
+};
+
+struct SharedHeader {
+    std::atomic<uint64_t> ready;  // kReady once initialised
+    uint64_t fingerprint;         // of the layout and the machine's cards
+    uint32_t cardCount;
+    uint32_t traceCapacity;
+    std::atomic<uint64_t> traceNext;  // number of the next trace entry
+};
+
+class SharedState {
+public:
+    // Maps the state of `machine`: shared under `name` (created at power-on when
+    // absent or made for another layout), or private when `name` is empty.
+    static bool Open(const MachineDesc& machine, const std::string& name, SharedState& out,
+                     std::string& error);
+
+    SharedHeader& header() const { return *header_; }
+    SharedCard& card(size_t i) const { return cards_[i]; }
+    TraceSlot& slot(uint64_t n) const { return trace_[n % header_->traceCapacity]; }
+    const std::string& name() const { return name_; }
+
+    // Every card back to power-on, its counters at zero; the trace is kept.
+    void PowerOn(const MachineDesc& machine) const;
+
+private:
+    SharedHeader* header_ = nullptr;
+    SharedCard* cards_ = nullptr;
+    TraceSlot* trace_ = nullptr;
+    std::string name_;
+};
+
+// The name of a machine file's shared state for this user.
+TARVEXSIM_API std::string SharedStateName(const std::string& machinePath);
+
+}  // namespace tarvexsim

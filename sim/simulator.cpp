@@ -1,0 +1,217 @@
+#include "simulator.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+
+#include "card_model.h"
+#include "config_space.h"
+#include "fault_emulation.h"
+#include "shared_state.h"
+
+namespace tarvexsim {
+
+struct Machine::Impl {
+    MachineDesc desc;
+    std::map<PciAddress, ConfigSpace> config;
+    std::vector<EmulatedCard> cards;
+    std::vector<uint8_t*> windows;  // per card, null until first mapped
+    SharedState state;
+};
+
+namespace {
+
+Machine* s_machine = nullptr;
+
+std::string Hex(uint64_t v) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%" PRIx64, v);
+    return text;
+}
+
+std::string FunctionName(uint8_t bus, uint8_t device, uint8_t function) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0000:%02x:%02x.%x", bus, device, function);
+    return text;
+}
+
+bool StateNameFromEnvironment(const MachineDesc& m, std::string& name, std::string& error) {
+    const char* mode = std::getenv("TARVEX_SIM_STATE");
+    const std::string value = mode != nullptr ? mode : "";
+    if (value.empty() || value == "shared") {
+        name = SharedStateName(m.path);
+        return true;
+    }
+    if (value == "private") {
+        name.clear();
+        return true;
+    }
+    error = "TARVEX_SIM_STATE is \"" + value + "\"; it must be \"shared\" or \"private\"";
+    return false;
+}
+
+}  // namespace
+
+Machine* Machine::Active() { return s_machine; }
+
+Machine* Machine::Load(const std::string& path, std::string& error) {
+    if (path.empty()) {
+        error = "no machine file given";
+        return nullptr;
+    }
+    const std::string absolute = std::filesystem::absolute(path).lexically_normal().string();
+    if (s_machine != nullptr) {
+        if (s_machine->impl_->desc.path == absolute) return s_machine;
+        error = "this process runs the simulated machine " + s_machine->impl_->desc.path +
+                " and cannot switch to " + absolute;
+        return nullptr;
+    }
+
+    auto impl = std::make_unique<Impl>();
+    if (!ReadMachineFile(path, impl->desc, error)) return nullptr;
+    std::string stateName;
+    if (!StateNameFromEnvironment(impl->desc, stateName, error)) return nullptr;
+    if (!SharedState::Open(impl->desc, stateName, impl->state, error)) return nullptr;
+
+    for (const FunctionDesc& f : impl->desc.functions) impl->config[f.address] = BuildConfigSpace(f);
+    for (const CardDesc& c : impl->desc.cards) {
+        EmulatedCard e{};
+        e.model = {c.cardId, c.connectors[0].loopback};
+        e.kind = c.kind;
+        e.writeGapNs = static_cast<uint64_t>(c.writeGapUs * 1000.0 + 0.5);
+        impl->cards.push_back(e);
+    }
+    impl->windows.assign(impl->desc.cards.size(), nullptr);
+    if (!StartFaultEmulation(&impl->state, impl->cards.data(), error)) return nullptr;
+
+    // The machine and its windows stay for the life of the process.
+    auto* machine = new Machine();
+    machine->impl_ = impl.release();
+    s_machine = machine;
+    return machine;
+}
+
+const MachineDesc& Machine::desc() const { return impl_->desc; }
+
+bool Machine::ConfigRead(uint8_t bus, uint8_t device, uint8_t function, uint16_t offset,
+                         uint32_t& value, std::string& error) const {
+    if (device > 31 || function > 7) {
+        error = "no PCI function " + FunctionName(bus, device & 0xFF, function & 0xFF) +
+                ": devices run from 0 to 31, functions from 0 to 7";
+        return false;
+    }
+    if (offset % 4 != 0) {
+        error = "configuration offset " + Hex(offset) + " is not a multiple of 4";
+        return false;
+    }
+    const auto it = impl_->config.find(PciAddress{bus, device, function});
+    if (it == impl_->config.end()) {
+        error = "no PCI function " + FunctionName(bus, device, function) +
+                " in the simulated machine " + impl_->desc.path;
+        return false;
+    }
+    if (offset + 4u > it->second.size()) {
+        error = "configuration offset " + Hex(offset) + " is beyond the end of the " +
+                "configuration space of " + FunctionName(bus, device, function) + " (256 bytes)";
+        return false;
+    }
+    const ConfigSpace& c = it->second;
+    value = uint32_t{c[offset]} | uint32_t{c[offset + 1u]} << 8 | uint32_t{c[offset + 2u]} << 16 |
+            uint32_t{c[offset + 3u]} << 24;
+    return true;
+}
+
+uint8_t* Machine::Map(uint64_t length, uint64_t physAddr, std::string& error) {
+    if (length == 0) {
+        error = "cannot map a zero-length window at " + Hex(physAddr);
+        return nullptr;
+    }
+    const uint64_t last = physAddr + (length - 1);
+    if (last < physAddr) {
+        error = "window " + Hex(physAddr) + " + " + Hex(length) +
+                " runs past the end of the address space";
+        return nullptr;
+    }
+    const std::vector<CardDesc>& cards = impl_->desc.cards;
+    for (size_t i = 0; i < cards.size(); ++i) {
+        const CardDesc& c = cards[i];
+        if (c.bar0 == 0 || physAddr < c.bar0 || physAddr - c.bar0 >= c.windowLength) continue;
+        if (last - c.bar0 >= c.windowLength) {
+            error = "window " + Hex(physAddr) + "-" + Hex(last) +
+                    " runs past the end of BAR0 of the card at " +
+                    FunctionName(c.function.address.bus, c.function.address.device,
+                                 c.function.address.function) +
+                    " (" + Hex(c.bar0) + "-" + Hex(c.bar0 + c.windowLength - 1) + ")";
+            return nullptr;
+        }
+        uint8_t*& window = impl_->windows[i];
+        if (window == nullptr) {
+            const auto page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+            const size_t size = static_cast<size_t>((c.windowLength + page - 1) / page * page);
+            void* p = ::mmap(nullptr, size, PROT_NONE,
+                             MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+            if (p == MAP_FAILED || !AddWindow(static_cast<uint8_t*>(p), size,
+                                              static_cast<uint32_t>(i))) {
+                error = "cannot reserve the register window of a simulated card";
+                return nullptr;
+            }
+            window = static_cast<uint8_t*>(p);
+        }
+        return window + (physAddr - c.bar0);
+    }
+    error = "window " + Hex(physAddr) + "-" + Hex(last) +
+            " is not inside the BAR0 window of any card of the simulated machine " +
+            impl_->desc.path;
+    return nullptr;
+}
+
+CardSnapshot Machine::Card(size_t card) const {
+    const SharedCard& s = impl_->state.card(card);
+    const CardModel& model = impl_->cards[card].model;
+    const uint64_t state = s.state.load();
+    const uint64_t inputs = s.inputs.load();
+    CardSnapshot snap;
+    for (int p = 0; p < 6; ++p) {
+        snap.latches[p] = Latch(state, p);
+        snap.ports[p] = PortValue(model, state, inputs, p);
+        snap.inputs[p] = InputLevel(inputs, p);
+    }
+    snap.direction = ModelLoad(model, state, inputs, 4 * kRegisterDirection).value;
+    snap.status = StatusByte(state);
+    snap.counters = {s.accesses.load(), s.stray.load(), s.violations.load()};
+    return snap;
+}
+
+bool Machine::SetInputs(size_t card, int connector, const std::array<uint8_t, 3>& levels) {
+    if (card >= impl_->cards.size() || (connector != 1 && connector != 2)) return false;
+    SharedCard& s = impl_->state.card(card);
+    const CardModel& model = impl_->cards[card].model;
+    uint64_t before = s.inputs.load();
+    uint64_t after;
+    do {
+        after = before;
+        for (int i = 0; i < 3; ++i) after = WithInputLevel(after, 3 * (connector - 1) + i, levels[i]);
+    } while (!s.inputs.compare_exchange_weak(before, after));
+    uint64_t state = s.state.load();
+    while (!s.state.compare_exchange_weak(state, ModelInputsChanged(model, state, before, after))) {
+    }
+    return true;
+}
+
+void Machine::PowerOn() { impl_->state.PowerOn(impl_->desc); }
+
+std::vector<TraceEntry> Machine::Trace(uint64_t from) const { return ReadTrace(impl_->state, from); }
+
+uint64_t Machine::TraceNext() const { return impl_->state.header().traceNext.load(); }
+
+std::string Machine::StateName() const { return impl_->state.name(); }
+
+uint64_t Machine::AccessOverheadNs() const { return tarvexsim::AccessOverheadNs(); }
+
+}  // namespace tarvexsim

@@ -1,0 +1,83 @@
+// The simulated machine of this process: a PC described by a machine file, whose
+// configuration space the driver layer reads and whose TARVEX cards it maps. One
+// instance per process; its cards' state is shared with every other process on the
+// same machine file unless TARVEX_SIM_STATE=private.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "machine.h"
+#include "sim_api.h"
+#include "trace.h"
+
+namespace tarvexsim {
+
+struct CardCounters {
+    uint64_t accesses = 0;
+    uint64_t stray = 0;       // loads and stores at offsets that are no register
+    uint64_t violations = 0;  // kind 2: accesses sooner than the card allows
+};
+
+// One card as it stands, read without touching its registers.
+struct CardSnapshot {
+    std::array<uint8_t, 6> latches{};
+    std::array<uint8_t, 6> ports{};   // what a load of each port returns now
+    std::array<uint8_t, 6> inputs{};  // the levels on each port's input lines
+    uint8_t direction = 0;            // what a load of register 6 returns
+    uint8_t status = 0;               // what a load of register 255 returns
+    CardCounters counters;
+};
+
+class TARVEXSIM_API Machine {
+public:
+    // Loads the machine file on the first call in the process; later calls with the
+    // same file return the same machine, another file is refused. Null with a reason
+    // on failure.
+    static Machine* Load(const std::string& path, std::string& error);
+
+    // The machine loaded in this process, or null.
+    static Machine* Active();
+
+    const MachineDesc& desc() const;
+
+    // The 32-bit word at a configuration offset (a multiple of 4, below 256).
+    bool ConfigRead(uint8_t bus, uint8_t device, uint8_t function, uint16_t offset,
+                    uint32_t& value, std::string& error) const;
+
+    // A window inside the BAR0 window of a card, mapped without access rights so that
+    // every byte access through cardlib/mmio.h reaches the card model. One mapping
+    // per card, handed out again on later requests; never unmapped.
+    uint8_t* Map(uint64_t length, uint64_t physAddr, std::string& error);
+
+    // `card` indexes desc().cards.
+    CardSnapshot Card(size_t card) const;
+
+    // The levels on the input lines of connector 1 (J6) or 2 (J8), ports A, B, C.
+    // False when there is no such card or connector.
+    bool SetInputs(size_t card, int connector, const std::array<uint8_t, 3>& levels);
+
+    // Every card back to power-on state and input levels, its counters at zero.
+    void PowerOn();
+
+    std::vector<TraceEntry> Trace(uint64_t from = 0) const;
+    uint64_t TraceNext() const;  // the number the next access will get
+
+    // The shared memory object under /dev/shm, or "" for private state.
+    std::string StateName() const;
+
+    // What one emulated access costs this process; see the README on timing.
+    uint64_t AccessOverheadNs() const;
+
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+private:
+    Machine() = default;
+    struct Impl;
+    Impl* impl_ = nullptr;  // lives as long as the process, as do the windows
+};
+
+}  // namespace tarvexsim

@@ -1,0 +1,276 @@
+// Simulated cards as software sees them: windows mapped through the driver layer,
+// every access through the byte primitives of cardlib/mmio.h.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include <string>
+#include <vector>
+
+#include "cardlib/mmio.h"
+#include "cardlib/zyndrvx.h"
+#include "simulator.h"
+
+namespace {
+
+constexpr size_t kLoopCard = 0;    // 0101, ID 2, loopback cable
+constexpr size_t kLevelsCard = 1;  // 494f, ID 1, fixed levels, 20 us write gap
+constexpr size_t kFastCard = 2;    // 494f, ID 3, default gaps
+
+struct CardAt {
+    uint64_t bar0;
+    uint64_t length;
+};
+constexpr CardAt kCards[] = {{0xfd000000, 0x400000}, {0xfdfff000, 0x400}, {0xfdffe000, 0x400}};
+
+class SimCard : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ::setenv("TARVEX_SIM", TARVEX_TEST_MACHINES "/bench.toml", 1);
+        ::setenv("TARVEX_SIM_STATE", "private", 1);
+        ASSERT_EQ(InitializeZynDrvX(), 1) << ZynDrvXLastError();
+        machine = tarvexsim::Machine::Active();
+        ASSERT_NE(machine, nullptr);
+        for (const CardAt& c : kCards) {
+            const MapRequest request{c.length, c.bar0};
+            windows.push_back(MapPhysToLin(&request));
+            ASSERT_NE(windows.back(), nullptr) << ZynDrvXLastError();
+        }
+    }
+
+    uint8_t Read(size_t card, uint32_t reg) { return MmioRead8(windows[card] + 4 * reg); }
+    void Write(size_t card, uint32_t reg, uint8_t v) { MmioWrite8(windows[card] + 4 * reg, v); }
+
+    tarvexsim::Machine* machine = nullptr;
+    std::vector<uint8_t*> windows;
+};
+
+TEST_F(SimCard, IdBitsAreSetOnTheCardAndIgnoreWrites) {
+    const struct {
+        size_t card;
+        uint8_t id;
+    } cards[] = {{kLoopCard, 0x80}, {kLevelsCard, 0x08}, {kFastCard, 0x88}};
+    for (const auto& c : cards) {
+        EXPECT_EQ(Read(c.card, 6), 0x77 | c.id) << "power-on: every port input";
+        for (int v = 0; v < 256; ++v) {
+            Write(c.card, 6, static_cast<uint8_t>(v));
+            ASSERT_EQ(Read(c.card, 6), (v & 0x77) | c.id) << "written " << v;
+        }
+    }
+}
+
+TEST_F(SimCard, PortsReadTheirLatchOrTheirInputLines) {
+    struct Step {
+        const char* what;
+        size_t card;
+        uint8_t direction;  // register 6
+        uint32_t writeReg;  // 0xFF: none
+        uint8_t writeValue;
+        std::vector<uint8_t> expect;  // what ports 0..5 read afterwards
+    };
+    const Step steps[] = {
+        {"power-on inputs read the fixed levels", kLevelsCard, 0x77, 0xFF, 0,
+         {0x5a, 0xa5, 0x0f, 0xff, 0x00, 0x81}},
+        {"outputs read back their latches", kLevelsCard, 0x00, 2, 0x3c,
+         {0x00, 0x00, 0x3c, 0x00, 0x00, 0x00}},
+        {"each direction bit sets one port", kLevelsCard, 0x41, 0xFF, 0,
+         {0x5a, 0x00, 0x3c, 0x00, 0x00, 0x81}},
+        {"undriven loopback lines are pulled high", kLoopCard, 0x77, 0xFF, 0,
+         {0xff, 0xff, 0xff, 0xff, 0xff, 0xff}},
+        {"J6 drives J8 through the cable", kLoopCard, 0x70, 0, 0x5a,
+         {0x5a, 0x00, 0x00, 0x5a, 0x00, 0x00}},
+        {"J8 drives J6 through the cable", kLoopCard, 0x07, 4, 0xc3,
+         {0x00, 0xc3, 0x00, 0x00, 0xc3, 0x00}},
+        {"both sides driving read their own latches", kLoopCard, 0x00, 1, 0x11,
+         {0x5a, 0x11, 0x00, 0x00, 0xc3, 0x00}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        Write(s.card, 6, s.direction);
+        if (s.writeReg != 0xFF) Write(s.card, s.writeReg, s.writeValue);
+        for (uint32_t p = 0; p < 6; ++p) EXPECT_EQ(Read(s.card, p), s.expect[p]) << "port " << p;
+    }
+}
+
+TEST_F(SimCard, ResetMakesEveryPortAnInputAndClearsTheLatches) {
+    Write(kLoopCard, 6, 0x00);
+    for (uint32_t p = 0; p < 6; ++p) Write(kLoopCard, p, 0xA0 + p);
+    Write(kLoopCard, 255, 0x0C);
+    Write(kLoopCard, 255, 0xC0);
+    EXPECT_EQ(Read(kLoopCard, 6), 0xF7);
+    EXPECT_EQ(Read(kLoopCard, 255), 0x00) << "interrupt disabled";
+    Write(kLoopCard, 6, 0x00);
+    for (uint32_t p = 0; p < 6; ++p) EXPECT_EQ(Read(kLoopCard, p), 0x00) << "port " << p;
+}
+
+TEST_F(SimCard, StatusShowsEnableAndChangedInputs) {
+    struct Step {
+        const char* what;
+        uint32_t reg;
+        uint8_t value;
+        uint8_t status;
+    };
+    const Step steps[] = {
+        {"J6 becomes an output and pulls J8's lines to its latches", 6, 0x70, 0x02},
+        {"acknowledge", 255, 0x03, 0x00},
+        {"enable", 255, 0x0C, 0x01},
+        {"J6 port A drives new levels onto J8 port A", 0, 0x5a, 0x07},
+        {"acknowledge", 255, 0x03, 0x01},
+        {"the same levels again are no change", 0, 0x5a, 0x01},
+        {"disable", 255, 0x08, 0x00},
+        {"a change while disabled", 1, 0x01, 0x02},
+        {"acknowledge while disabled", 255, 0x03, 0x00},
+    };
+    for (const Step& s : steps) {
+        Write(kLoopCard, s.reg, s.value);
+        EXPECT_EQ(Read(kLoopCard, 255), s.status) << s.what;
+    }
+    Write(kLevelsCard, 6, 0x70);
+    EXPECT_EQ(Read(kLevelsCard, 255), 0x00) << "a direction change that moves no input line";
+    ASSERT_TRUE(machine->SetInputs(kLevelsCard, 2, {0xff, 0x01, 0x81}));
+    EXPECT_EQ(Read(kLevelsCard, 255), 0x02) << "new levels on an input port";
+    EXPECT_EQ(Read(kLevelsCard, 4), 0x01);
+}
+
+TEST_F(SimCard, OffsetsThatAreNoRegisterReadHighAndAreCounted) {
+    Write(kFastCard, 6, 0x00);
+    Write(kFastCard, 0, 0x42);
+    const uint64_t strayBefore = machine->Card(kFastCard).counters.stray;
+    const uint32_t offsets[] = {1, 2, 3, 28, 1016, 1021, 1023};
+    for (uint32_t offset : offsets) {
+        EXPECT_EQ(MmioRead8(windows[kFastCard] + offset), 0xFF) << offset;
+        MmioWrite8(windows[kFastCard] + offset, 0x00);
+    }
+    EXPECT_EQ(Read(kFastCard, 0), 0x42) << "stray stores change nothing";
+    EXPECT_EQ(machine->Card(kFastCard).counters.stray - strayBefore, 2 * std::size(offsets));
+}
+
+uint64_t NowNs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec);
+}
+
+void BusyWaitNs(uint64_t ns) {
+    const uint64_t end = NowNs() + ns;
+    while (NowNs() < end) {
+    }
+}
+
+TEST_F(SimCard, Kind2CountsAccessesThatComeTooSoon) {
+    struct Case {
+        const char* what;
+        size_t card;
+        bool store;
+        uint64_t waitNs;
+        bool violations;
+    };
+    // A gap of 1 us is below what the check can tell apart reliably on a machine whose
+    // fault round trip drifts by more than that, so shortfalls are shown on a card
+    // that needs 20 us after a write; a kept delay is never counted on either.
+    const Case cases[] = {
+        {"writes back to back on a 20 us card", kLevelsCard, true, 0, true},
+        {"writes 5 us apart on a 20 us card", kLevelsCard, true, 5000, true},
+        {"writes 20 us apart on a 20 us card", kLevelsCard, true, 20000, false},
+        {"reads 1 us apart on a 20 us card", kLevelsCard, false, 1000, false},
+        {"reads 1 us apart", kFastCard, false, 1000, false},
+        {"writes 1 us apart", kFastCard, true, 1000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BusyWaitNs(30000);  // well clear of the accesses before
+        const uint64_t before = machine->Card(c.card).counters.violations;
+        constexpr int kAccesses = 40;
+        for (int i = 0; i < kAccesses; ++i) {
+            if (c.store)
+                Write(c.card, 0, static_cast<uint8_t>(i));
+            else
+                Read(c.card, 0);
+            BusyWaitNs(c.waitNs);
+        }
+        const uint64_t counted = machine->Card(c.card).counters.violations - before;
+        if (c.violations)
+            EXPECT_GT(counted, kAccesses / 2u) << "an access now and then may be slowed by the system";
+        else
+            EXPECT_EQ(counted, 0u);
+    }
+    EXPECT_EQ(machine->Card(kLoopCard).counters.violations, 0u) << "0101 cards need no gap";
+}
+
+TEST_F(SimCard, TraceHoldsEachAccessOnceInOrder) {
+    const uint64_t from = machine->TraceNext();
+    Write(kLoopCard, 6, 0x70);
+    Write(kLoopCard, 0, 0x5a);
+    Read(kLoopCard, 3);
+    Write(kFastCard, 255, 0x03);
+    MmioRead8(windows[kFastCard] + 5);
+    Read(kLoopCard, 256 & 0xFF);
+
+    struct Expected {
+        uint32_t card, offset;
+        bool store;
+        uint8_t value;
+        bool stray;
+    };
+    const Expected expected[] = {
+        {kLoopCard, 24, true, 0x70, false}, {kLoopCard, 0, true, 0x5a, false},
+        {kLoopCard, 12, false, 0x5a, false}, {kFastCard, 1020, true, 0x03, false},
+        {kFastCard, 5, false, 0xFF, true},   {kLoopCard, 0, false, 0x5a, false},
+    };
+    const std::vector<tarvexsim::TraceEntry> trace = machine->Trace(from);
+    ASSERT_EQ(trace.size(), std::size(expected));
+    for (size_t i = 0; i < trace.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(trace[i].number, from + i);
+        EXPECT_EQ(trace[i].card, expected[i].card);
+        EXPECT_EQ(trace[i].offset, expected[i].offset);
+        EXPECT_EQ(trace[i].store, expected[i].store);
+        EXPECT_EQ(trace[i].value, expected[i].value);
+        EXPECT_EQ(trace[i].stray, expected[i].stray);
+        if (i > 0) {
+            EXPECT_GT(trace[i].timeNs, trace[i - 1].timeNs);
+        }
+    }
+}
+
+TEST_F(SimCard, RepeatedMappingsShareOneWindow) {
+    const MapRequest inner{0x400, kCards[kLoopCard].bar0 + 0x1000};
+    EXPECT_EQ(MapPhysToLin(&inner), windows[kLoopCard] + 0x1000);
+    RemoveZynDrvXDriver();
+    ShutdownZynDrvX();
+    const MapRequest again{0x400000, kCards[kLoopCard].bar0};
+    EXPECT_EQ(MapPhysToLin(&again), windows[kLoopCard]);
+    Write(kLoopCard, 6, 0x00);
+    Write(kLoopCard, 1, 0x99);
+    EXPECT_EQ(Read(kLoopCard, 1), 0x99) << "windows work after shutdown";
+}
+
+TEST_F(SimCard, MappingOutsideTheCardsIsRefused) {
+    struct Case {
+        uint64_t length, phys;
+        const char* message;
+    };
+    const Case cases[] = {
+        {0x400, 0xfebff000, "is not inside the BAR0 window of any card"},
+        {0x800, 0xfdfff000, "runs past the end of BAR0 of the card at 0000:01:01.0"},
+        {0, 0xfd000000, "zero-length window"},
+    };
+    for (const Case& c : cases) {
+        const MapRequest request{c.length, c.phys};
+        EXPECT_EQ(MapPhysToLin(&request), nullptr);
+        EXPECT_NE(std::string(ZynDrvXLastError()).find(c.message), std::string::npos)
+            << ZynDrvXLastError();
+    }
+}
+
+using SimCardDeathTest = SimCard;
+
+TEST_F(SimCardDeathTest, FaultsOutsideTheWindowsStillCrash) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(MmioRead8(reinterpret_cast<volatile uint8_t*>(16)), "");
+    volatile uint8_t* window = windows[kLoopCard];
+    EXPECT_DEATH(static_cast<void>(window[4] + 1),
+                 "accessed other than by a byte access of cardlib/mmio.h");
+}
+
+}  // namespace

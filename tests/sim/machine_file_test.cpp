@@ -1,0 +1,175 @@
+// Machine files: what a bad file is told, and what a good one gives.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <string>
+
+#include "machine.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class MachineFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("tarvex-machine-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::string Write(const std::string& name, const std::string& text) {
+        const fs::path path = dir / name;
+        std::ofstream(path) << text;
+        return path.string();
+    }
+
+    fs::path dir;
+};
+
+constexpr const char* kCard = R"(
+[[card]]
+address = "01:00.0"
+kind = "0101"
+card_id = 2
+bar0 = 0xfd000000
+)";
+
+struct BadFile {
+    const char* name;
+    std::string text;
+    const char* message;  // follows "bad.toml:"
+};
+
+void PrintTo(const BadFile& c, std::ostream* os) { *os << c.name; }
+
+class BadMachineFiles : public MachineFile, public ::testing::WithParamInterface<BadFile> {};
+
+TEST_P(BadMachineFiles, OneClearMessageAndNothingLoaded) {
+    const std::string path = Write("bad.toml", GetParam().text);
+    tarvexsim::MachineDesc desc;
+    desc.path = "untouched";
+    std::string error;
+    EXPECT_FALSE(tarvexsim::ReadMachineFile(path, desc, error));
+    EXPECT_EQ(error.rfind(path + ":", 0), 0u) << error;
+    EXPECT_NE(error.find(GetParam().message), std::string::npos) << error;
+    EXPECT_EQ(desc.path, "untouched");
+    EXPECT_TRUE(desc.cards.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BadMachineFiles,
+    ::testing::Values(
+        BadFile{"Syntax", "os = \"win7\n", "1: "},
+        BadFile{"UnknownKey", "os = \"xp\"\ncolour = 1\n", "2: unknown key 'colour' in the machine file"},
+        BadFile{"UnknownCardKey", std::string(kCard) + "speed = 3\n", "7: unknown key 'speed' in [[card]]"},
+        BadFile{"UnknownInterruptKey",
+                "[[function]]\naddress = \"00:00.0\"\nid = \"8086:1237\"\n"
+                "interrupt = { pin = 1, line = 5, edge = true }\n",
+                "4: unknown key 'edge' in interrupt"},
+        BadFile{"MissingKey", "[[card]]\naddress = \"01:00.0\"\nkind = \"0101\"\ncard_id = 0\n",
+                "1: [[card]] needs the key 'bar0'"},
+        BadFile{"DuplicateAddress",
+                "[[function]]\naddress = \"01:00.0\"\nid = \"8086:1237\"\n" + std::string(kCard),
+                "5: address 01:00.0 is already described at line 1"},
+        BadFile{"CardIdOutOfRange",
+                "[[card]]\naddress = \"01:00.0\"\nkind = \"0101\"\ncard_id = 4\nbar0 = 0xfd000000\n",
+                "4: card_id must be an integer from 0 to 3"},
+        BadFile{"UnknownKind",
+                "[[card]]\naddress = \"01:00.0\"\nkind = \"0102\"\ncard_id = 0\nbar0 = 0xfd000000\n",
+                "3: kind \"0102\" must be \"0101\" or \"494f\""},
+        BadFile{"MisalignedBar0",
+                "[[card]]\naddress = \"01:00.0\"\nkind = \"0101\"\ncard_id = 0\nbar0 = 0xfd001000\n",
+                "5: bar0 0xfd001000 is not aligned to the card's window of 0x400000 bytes"},
+        BadFile{"CardWindowsOverlap",
+                std::string(kCard) +
+                    "[[card]]\naddress = \"02:00.0\"\nkind = \"494f\"\ncard_id = 1\nbar0 = 0xfd3ffc00\n",
+                "7: the window of the card at 02:00.0 overlaps that of the card at 01:00.0 (line 2)"},
+        BadFile{"FunctionBarInsideACardWindow",
+                "[[function]]\naddress = \"00:19.0\"\nid = \"8086:10de\"\nbars = [0xfd100000]\n" +
+                    std::string(kCard),
+                "1: BAR 0xfd100000 of 00:19.0 lies inside the window of the card at 01:00.0"},
+        BadFile{"BadAddress", "[[function]]\naddress = \"1:0.0\"\nid = \"8086:1237\"\n",
+                "2: address \"1:0.0\" is not a PCI address"},
+        BadFile{"DeviceNumberTooHigh", "[[function]]\naddress = \"00:20.0\"\nid = \"8086:1237\"\n",
+                "2: address \"00:20.0\" is not a PCI address"},
+        BadFile{"BadId", "[[function]]\naddress = \"00:00.0\"\nid = \"8086-1237\"\n",
+                "3: id \"8086-1237\" is not two 4-digit hexadecimal IDs"},
+        BadFile{"BadClass", "[[function]]\naddress = \"00:00.0\"\nid = \"8086:1237\"\nclass = \"0600\"\n",
+                "4: class \"0600\" is not 6 hexadecimal digits"},
+        BadFile{"UnknownOs", "os = \"win11\"\n", "1: os \"win11\" is none of"},
+        BadFile{"HalfALoopback", std::string(kCard) + "J6 = \"loopback\"\nJ8 = [1, 2, 3]\n",
+                "7: a loopback cable joins J6 and J8"},
+        BadFile{"BadLevels", std::string(kCard) + "J6 = [1, 2]\n",
+                "7: J6 must be \"loopback\" or the input levels [A, B, C]"},
+        BadFile{"MissingRegistryFile", "[registry]\nfile = \"absent.reg\"\n",
+                "2: registry file "},
+        BadFile{"BadConfigOffset",
+                "[[function]]\naddress = \"00:00.0\"\nid = \"8086:1237\"\nconfig = { 0x41 = 1 }\n",
+                "4: config offset '0x41' must be a multiple of 4"},
+        BadFile{"WriteGapOnKind1", std::string(kCard) + "write_gap_us = 2.5\n",
+                "7: write_gap_us applies only to kind \"494f\" cards"},
+        BadFile{"TooManyBars",
+                "[[function]]\naddress = \"00:01.0\"\nid = \"8086:244e\"\nheader_type = 1\n"
+                "bars = [0, 0, 0]\n",
+                "5: bars: a header of type 1 has 2 BARs"},
+        BadFile{"RevisionTooHigh",
+                "[[function]]\naddress = \"00:00.0\"\nid = \"8086:1237\"\nrevision = 256\n",
+                "4: revision must be an integer from 0 to 255"},
+        BadFile{"FunctionNotATable", "function = 1\n", "1: write each function as a [[function]] table"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MachineFile, MissingFileIsNamed) {
+    tarvexsim::MachineDesc desc;
+    std::string error;
+    const std::string path = (dir / "absent.toml").string();
+    EXPECT_FALSE(tarvexsim::ReadMachineFile(path, desc, error));
+    EXPECT_EQ(error, "cannot open machine file " + path + ": no such file");
+}
+
+TEST_F(MachineFile, GoodFileGivesOsCardsAndRegistry) {
+    Write("bench.reg", "Windows Registry Editor Version 5.00\n");
+    const std::string path = Write("good.toml", "os = [5, 2]\n[registry]\nfile = \"bench.reg\"\n" +
+                                                    std::string(kCard) + "J6 = [1, 2, 3]\n");
+    tarvexsim::MachineDesc desc;
+    std::string error;
+    ASSERT_TRUE(tarvexsim::ReadMachineFile(path, desc, error)) << error;
+    EXPECT_EQ(desc.os.major, 5u);
+    EXPECT_EQ(desc.os.minor, 2u);
+    EXPECT_EQ(desc.registryFile, (dir / "bench.reg").string());
+    ASSERT_EQ(desc.cards.size(), 1u);
+    const tarvexsim::CardDesc& card = desc.cards[0];
+    EXPECT_EQ(card.kind, 1);
+    EXPECT_EQ(card.cardId, 2);
+    EXPECT_EQ(card.windowLength, 0x400000u);
+    EXPECT_EQ(card.connectors[0].levels, (std::array<uint8_t, 3>{1, 2, 3}));
+    EXPECT_EQ(card.connectors[1].levels, (std::array<uint8_t, 3>{0xFF, 0xFF, 0xFF}));
+    ASSERT_EQ(desc.functions.size(), 1u) << "a card is a function too";
+    EXPECT_EQ(desc.functions[0].deviceId, 0x0101);
+}
+
+TEST(MachineFileOs, NamesGiveTheirVersions) {
+    const struct {
+        const char* name;
+        uint32_t major, minor, platform;
+    } cases[] = {{"95", 4, 0, 1},   {"98", 4, 10, 1}, {"me", 4, 90, 1},   {"nt4", 4, 0, 2},
+                 {"2000", 5, 0, 2}, {"xp", 5, 1, 2},  {"2003", 5, 2, 2},  {"vista", 6, 0, 2},
+                 {"win7", 6, 1, 2}, {"win8", 6, 2, 2}, {"win10", 10, 0, 2}};
+    const fs::path path = fs::temp_directory_path() / ("tarvex-os-" + std::to_string(::getpid()) + ".toml");
+    for (const auto& c : cases) {
+        std::ofstream(path) << "os = \"" << c.name << "\"\n";
+        tarvexsim::MachineDesc desc;
+        std::string error;
+        ASSERT_TRUE(tarvexsim::ReadMachineFile(path.string(), desc, error)) << error;
+        EXPECT_EQ(desc.os.major, c.major) << c.name;
+        EXPECT_EQ(desc.os.minor, c.minor) << c.name;
+        EXPECT_EQ(desc.os.platformId, c.platform) << c.name;
+    }
+    fs::remove(path);
+}
+
+}  // namespace
