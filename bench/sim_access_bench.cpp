@@ -7,6 +7,7 @@
 
 #include "cardlib/mmio.h"
 #include "cardlib/zyndrvx.h"
+#include "simulator.h"
 
 namespace {
 
@@ -41,6 +42,12 @@ void BM_EmulatedStoreKind1(benchmark::State& state) { EmulatedStore(state, Kind1
 void BM_EmulatedLoadKind2(benchmark::State& state) { EmulatedLoad(state, Kind2()); }
 void BM_EmulatedStoreKind2(benchmark::State& state) { EmulatedStore(state, Kind2()); }
 
+// The kernel's fault round trip alone: an emulated access that does nothing.
+void BM_EmptyEmulation(benchmark::State& state) {
+    if (Kind1() == nullptr) return state.SkipWithError(ZynDrvXLastError());
+    for (auto _ : state) benchmark::DoNotOptimize(tarvexsim::Machine::Active()->TimeEmptyAccessNs());
+}
+
 void BM_PlainLoad(benchmark::State& state) {
     std::vector<uint8_t> memory(1024, 0x5a);
     for (auto _ : state) benchmark::DoNotOptimize(MmioRead8(memory.data() + 12));
@@ -57,6 +64,7 @@ BENCHMARK(BM_EmulatedLoadKind1);
 BENCHMARK(BM_EmulatedStoreKind1);
 BENCHMARK(BM_EmulatedLoadKind2);
 BENCHMARK(BM_EmulatedStoreKind2);
+BENCHMARK(BM_EmptyEmulation);
 BENCHMARK(BM_PlainLoad);
 BENCHMARK(BM_PlainStore);
 

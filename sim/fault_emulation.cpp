@@ -120,6 +120,17 @@ void OnFault(int sig, siginfo_t* info, void* context) {
 
 #endif
 
+bool StartProbe() {
+    const auto size = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    void* page = ::mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (page == MAP_FAILED || !AddWindow(static_cast<uint8_t*>(page), size, kCalibrationCard))
+        return false;
+    s_probePage.store(static_cast<uint8_t*>(page), std::memory_order_relaxed);
+    return true;
+}
+
+}  // namespace
+
 // One emulated access of the probe page, timed from outside: the kernel's fault
 // round trip as it stands now, a little less than the gap between the starts of
 // two back-to-back accesses (which also holds the model's own work).
@@ -132,17 +143,6 @@ uint64_t ProbeOverheadNs() {
     LowerOverhead(cost);
     return cost;
 }
-
-bool StartProbe() {
-    const auto size = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-    void* page = ::mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (page == MAP_FAILED || !AddWindow(static_cast<uint8_t*>(page), size, kCalibrationCard))
-        return false;
-    s_probePage.store(static_cast<uint8_t*>(page), std::memory_order_relaxed);
-    return true;
-}
-
-}  // namespace
 
 uint64_t MonotonicNs() {
     timespec ts;

@@ -34,6 +34,9 @@ bool AddWindow(uint8_t* base, size_t size, uint32_t card);
 // before it is compared with what a card needs.
 uint64_t AccessOverheadNs();
 
+// Times one emulated access of a page that belongs to no card.
+uint64_t ProbeOverheadNs();
+
 // Applies one access to a card's state, trace and counters; what a load returns.
 uint8_t EmulateAccess(uint32_t card, uint32_t offset, bool store, uint8_t value, uint64_t nowNs);
 

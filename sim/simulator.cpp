@@ -214,4 +214,6 @@ std::string Machine::StateName() const { return impl_->state.name(); }
 
 uint64_t Machine::AccessOverheadNs() const { return tarvexsim::AccessOverheadNs(); }
 
+uint64_t Machine::TimeEmptyAccessNs() const { return ProbeOverheadNs(); }
+
 }  // namespace tarvexsim

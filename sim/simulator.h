@@ -68,8 +68,12 @@ public:
     // The shared memory object under /dev/shm, or "" for private state.
     std::string StateName() const;
 
-    // What one emulated access costs this process; see the README on timing.
+    // The smallest cost of one emulated access that this process has seen; see the
+    // README on timing.
     uint64_t AccessOverheadNs() const;
+
+    // Times one emulated access that does nothing: the kernel's fault round trip now.
+    uint64_t TimeEmptyAccessNs() const;
 
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
