@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "card_table.h"
 #include "discovery.h"
 
 namespace {
@@ -105,5 +106,21 @@ int32_t ORTEX_CALL Ortex_ext_bus(int32_t index, OrtexPciBus* out) {
 }
 
 int32_t ORTEX_CALL Ortex_ext_oskind(void) { return g_osKind; }
+
+int32_t ORTEX_CALL Ortex_ext_card(int32_t n, OrtexCardInfo* out) {
+    if (n < 0 || n > 3 || out == nullptr) return 1;
+    *out = OrtexCardInfo{};
+    const CardSlot& slot = g_cardTable[n];
+    if (slot.valid != 1 || slot.device == nullptr) return 0;
+    const DeviceRecord& d = *slot.device;
+    out->valid = 1;
+    out->kind = d.deviceId == kDeviceKind2 ? 2 : 1;
+    out->deviceId = d.deviceId;
+    out->bus = d.bus->number;
+    out->device = static_cast<uint8_t>(d.devfn / 8);
+    out->function = static_cast<uint8_t>(d.devfn % 8);
+    out->bar0 = d.bar[0];
+    return 0;
+}
 
 }  // extern "C"

@@ -3,7 +3,8 @@
  *
  * Ortex_ext_scan() runs the discovery as the first open of the cards would (once per
  * process; later calls only count). The records and buses are then read by index
- * into plain structures that the caller owns.
+ * into plain structures that the caller owns; after Ortex_open2, Ortex_ext_card
+ * describes the card of each slot.
  */
 #ifndef TARVEX_CARDLIB_ORTEX_EXT_H
 #define TARVEX_CARDLIB_ORTEX_EXT_H
@@ -73,6 +74,20 @@ ORTEX_API int32_t ORTEX_CALL Ortex_ext_bus(int32_t index, OrtexPciBus* out);
 
 /* The OS kind of the last discovery: 0, 1, 3 or 4. */
 ORTEX_API int32_t ORTEX_CALL Ortex_ext_oskind(void);
+
+/* Slot n of the card table (n = card ID, 0-3). */
+typedef struct OrtexCardInfo {
+    int32_t valid;    /* 1 while the slot holds an open card; the rest is 0 otherwise */
+    int32_t kind;     /* 1: device 0x0101, 2: device 0x494F */
+    uint16_t deviceId;
+    uint8_t bus;
+    uint8_t device;
+    uint8_t function;
+    uint32_t bar0;    /* as recorded by the scan */
+} OrtexCardInfo;
+
+/* Copies slot n to *out. 0 = copied, 1 = n outside 0-3. */
+ORTEX_API int32_t ORTEX_CALL Ortex_ext_card(int32_t n, OrtexCardInfo* out);
 
 #ifdef __cplusplus
 }

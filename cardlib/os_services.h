@@ -18,3 +18,7 @@ static_assert(sizeof(OsVersionInfo) == 276);
 // Fills the version fields of `info`, whose size field the caller has set.
 // False when the size field is not that of the record.
 bool OsGetVersion(OsVersionInfo& info);
+
+// The high-resolution performance counter and its ticks per second.
+bool OsQueryPerformanceCounter(int64_t& count);
+bool OsQueryPerformanceFrequency(int64_t& frequency);

@@ -21,5 +21,9 @@ struct Command {
 };
 
 int RunScan(int argc, char** argv);
+int RunList(int argc, char** argv);
+int RunGet(int argc, char** argv);
+int RunSet(int argc, char** argv);
+int RunDir(int argc, char** argv);
 
 }  // namespace tarvex

@@ -10,6 +10,10 @@ namespace {
 
 constexpr tarvex::Command kCommands[] = {
     {"scan", "list every PCI function the card library finds, as lspci -n does", tarvex::RunScan},
+    {"list", "list the TARVEX cards: card ID, kind, bus address, BAR0", tarvex::RunList},
+    {"get", "read a port of a card", tarvex::RunGet},
+    {"set", "write a byte to a port of a card", tarvex::RunSet},
+    {"dir", "make a connector of a card input or output", tarvex::RunDir},
 };
 
 void PrintHelp() {

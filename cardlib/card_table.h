@@ -1,0 +1,51 @@
+// The card table and the process-wide state that the card operations share.
+#pragma once
+
+#include <cstdint>
+
+#include "device_records.h"
+#include "zyndrvx.h"
+
+struct CardSlot {
+    DeviceRecord* device;  // owned by the device list
+    uint8_t* base;         // the card's mapped register window
+    uint8_t id;            // equal to the slot's index
+    int32_t valid;         // 1 while the slot holds an open card
+};
+
+// Indexed by card ID. Static storage: every slot is empty when the library loads.
+extern CardSlot g_cardTable[4];
+
+// The window the single-card operations address.
+extern uint8_t* g_curBase;
+
+// Kind (1: 0x0101, 2: 0x494F) of the card the device search found last.
+extern int32_t g_devKind;
+
+// Microseconds per tick of the performance counter, set at every open.
+extern double g_usPerTick;
+
+// Delay after a register write on kind 2, in microseconds.
+extern double g_wr2wrDelay;
+
+// Refilled before every mapping.
+extern MapRequest g_mapRequest;
+
+constexpr uint16_t kVendorTarvex = 0x534E;
+constexpr uint16_t kDeviceKind1 = 0x0101;
+constexpr uint16_t kDeviceKind2 = 0x494F;
+constexpr uint32_t kRegisterDirection = 6;
+constexpr uint32_t kRegisterControl = 255;
+
+// The window length of a card kind.
+uint64_t WindowLength(int32_t kind);
+
+// The i-th card (from 0) in device order: every 0x0101 card in list order, then
+// every 0x494F card. Sets g_devKind to the kind of the card found.
+DeviceRecord* FindCard(int i);
+
+// Busy-waits d microseconds on the performance counter; never sleeps.
+void WaitMicroseconds(double d);
+
+// Sets g_usPerTick from the counter's frequency.
+void SetTickLength();

@@ -1,0 +1,85 @@
+// What the card operations leave in the library's process-wide state.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include <string>
+
+#include "card_table.h"
+#include "ortex.h"
+
+namespace {
+
+void UseMachine(const char* name) {
+    ::setenv("TARVEX_SIM", (std::string(TARVEX_CARDLIB_MACHINES "/") + name).c_str(), 1);
+    ::setenv("TARVEX_SIM_STATE", "private", 1);
+}
+
+TEST(CardTable, EmptyWhenLoaded) {
+    for (const CardSlot& slot : g_cardTable) {
+        EXPECT_EQ(slot.device, nullptr);
+        EXPECT_EQ(slot.base, nullptr);
+        EXPECT_EQ(slot.valid, 0);
+    }
+    EXPECT_EQ(g_curBase, nullptr);
+    EXPECT_EQ(g_devKind, 0);
+    EXPECT_EQ(g_usPerTick, 0.0);
+    EXPECT_EQ(g_wr2wrDelay, 1.0);
+}
+
+TEST(CardTable, CurrentWindowFollowsTheAccesses) {
+    UseMachine("both_kinds.toml");
+    ASSERT_EQ(Ortex_open2(), 0);
+    EXPECT_EQ(g_curBase, g_cardTable[1].base) << "the last card mapped: the 494f card, ID 1";
+    EXPECT_EQ(g_mapRequest.length, 0x400u);
+    EXPECT_EQ(g_mapRequest.physAddr, 0xfebff000u);
+    EXPECT_EQ(g_usPerTick, 0.001);
+
+    Ortex_in2(0, 0);
+    EXPECT_EQ(g_curBase, g_cardTable[0].base);
+    EXPECT_EQ(Ortex_in2(1, 255), 1);
+    EXPECT_EQ(g_curBase, g_cardTable[1].base) << "set before the register is refused";
+    EXPECT_EQ(Ortex_out2(2, 0, 0), 1);
+    EXPECT_EQ(Ortex_in2(9, 0), 1);
+    EXPECT_EQ(g_curBase, g_cardTable[1].base) << "unchanged by an ID without a card";
+
+    EXPECT_EQ(Ortex_close2(), 0);
+    EXPECT_EQ(g_curBase, nullptr);
+    EXPECT_EQ(g_devKind, 2) << "close keeps the kind";
+    EXPECT_EQ(g_usPerTick, 0.001);
+}
+
+TEST(CardTable, FindCardCountsEvery0101CardBeforeAny494fCard) {
+    UseMachine("five_cards.toml");
+    ASSERT_EQ(Ortex_open2(), 0);
+    for (int i = 0; i < 4; ++i) {
+        const DeviceRecord* d = FindCard(i);
+        ASSERT_NE(d, nullptr) << i;
+        EXPECT_EQ(d->devfn, static_cast<uint32_t>(8 * (i + 2)));
+        EXPECT_EQ(g_devKind, 1);
+    }
+    const DeviceRecord* fifth = FindCard(4);
+    ASSERT_NE(fifth, nullptr);
+    EXPECT_EQ(fifth->devfn, 8u);
+    EXPECT_EQ(g_devKind, 2);
+    g_devKind = 7;
+    EXPECT_EQ(FindCard(5), nullptr);
+    EXPECT_EQ(g_devKind, 7) << "no card found keeps the kind";
+}
+
+TEST(CardTable, WaitMicrosecondsNeverReturnsEarly) {
+    g_usPerTick = 0.001;
+    for (double d : {0.5, 1.0, 2.5, 20.0}) {
+        timespec start, end;
+        clock_gettime(CLOCK_MONOTONIC, &start);
+        WaitMicroseconds(d);
+        clock_gettime(CLOCK_MONOTONIC, &end);
+        const double elapsedUs =
+            (end.tv_sec - start.tv_sec) * 1e6 + (end.tv_nsec - start.tv_nsec) / 1e3;
+        EXPECT_GE(elapsedUs, d);
+    }
+    WaitMicroseconds(0.0);
+    WaitMicroseconds(-3.0);
+}
+
+}  // namespace

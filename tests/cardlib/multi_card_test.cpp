@@ -1,0 +1,212 @@
+// The multi-card operations through the library's exported interface, on simulated
+// machines; the simulator's trace shows every register access they make.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "cardlib/ortex.h"
+#include "cardlib/ortex_ext.h"
+#include "cardlib/zyndrvx.h"
+#include "simulator.h"
+
+namespace {
+
+void UseMachine(const char* name) {
+    ::setenv("TARVEX_SIM", (std::string(TARVEX_CARDLIB_MACHINES "/") + name).c_str(), 1);
+    ::setenv("TARVEX_SIM_STATE", "private", 1);
+}
+
+tarvexsim::Machine& Sim() { return *tarvexsim::Machine::Active(); }
+
+std::array<int32_t, 4> Valid() {
+    std::array<int32_t, 4> valid{-1, -1, -1, -1};
+    EXPECT_EQ(Ortex_getvalidid2(valid.data()), 0);
+    return valid;
+}
+
+struct Access {
+    uint32_t card;
+    uint32_t offset;
+    bool store;
+    uint8_t value;
+    bool operator==(const Access&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Access& a) {
+    return os << "card " << a.card << (a.store ? " store " : " load ") << a.offset << " = "
+              << int{a.value};
+}
+
+std::vector<Access> AccessesSince(uint64_t mark) {
+    std::vector<Access> out;
+    for (const tarvexsim::TraceEntry& e : Sim().Trace(mark))
+        out.push_back({e.card, e.offset, e.store, e.value});
+    return out;
+}
+
+TEST(MultiCard, RefusedBeforeOpenAndAfterClose) {
+    UseMachine("one_card.toml");
+    EXPECT_EQ(Ortex_in2(2, 0), 1);
+    EXPECT_EQ(Ortex_out2(2, 0, 0x5a), 1);
+    EXPECT_EQ(Valid(), (std::array<int32_t, 4>{0, 0, 0, 0}));
+
+    ASSERT_EQ(Ortex_open2(), 0) << ZynDrvXLastError();
+    EXPECT_EQ(Ortex_close2(), 0);
+    const uint64_t mark = Sim().TraceNext();
+    EXPECT_EQ(Ortex_in2(2, 0), 1);
+    EXPECT_EQ(Ortex_out2(2, 0, 0x5a), 1);
+    EXPECT_EQ(Valid(), (std::array<int32_t, 4>{0, 0, 0, 0}));
+    EXPECT_TRUE(AccessesSince(mark).empty()) << "nothing is accessed";
+}
+
+TEST(MultiCard, ACardIsFiledUnderTheIdItReports) {
+    UseMachine("one_card.toml");
+    const uint64_t mark = 0;
+    ASSERT_EQ(Ortex_open2(), 0) << ZynDrvXLastError();
+    EXPECT_EQ(Valid(), (std::array<int32_t, 4>{0, 0, 1, 0}));
+    EXPECT_EQ(AccessesSince(mark), (std::vector<Access>{{0, 24, false, 0xF7}}))
+        << "one read of register 6";
+    OrtexCardInfo info;
+    ASSERT_EQ(Ortex_ext_card(2, &info), 0);
+    EXPECT_EQ(info.valid, 1);
+    EXPECT_EQ(info.kind, 1);
+    EXPECT_EQ(info.deviceId, 0x0101);
+    EXPECT_EQ(info.bus, 0);
+    EXPECT_EQ(info.device, 1);
+    EXPECT_EQ(info.function, 0);
+    EXPECT_EQ(info.bar0, 0xfd000000u);
+    ASSERT_EQ(Ortex_ext_card(0, &info), 0);
+    EXPECT_EQ(info.valid, 0);
+    EXPECT_EQ(Ortex_ext_card(4, &info), 1);
+}
+
+TEST(MultiCard, EachCallIsOneByteAccessAtFourTimesTheRegister) {
+    UseMachine("one_card.toml");
+    ASSERT_EQ(Ortex_open2(), 0) << ZynDrvXLastError();
+    const uint64_t mark = Sim().TraceNext();
+    EXPECT_EQ(Ortex_out2(2, 6, 0x00), 0);          // every port an output
+    EXPECT_EQ(Ortex_out2(2, 257, 0x33), 0);        // register 1: taken modulo 256
+    EXPECT_EQ(Ortex_in2(2, 1), 0x33);
+    EXPECT_EQ(Ortex_out2(2, 5, 0x1A5), 0);         // the low 8 bits
+    EXPECT_EQ(Ortex_in2(2, 256 + 5), 0xA5);
+    EXPECT_EQ(Ortex_in2(2, 6), 0x80) << "outputs, ID 2";
+    EXPECT_EQ(Ortex_in2(2, 255), 1) << "the control register is refused";
+    EXPECT_EQ(Ortex_out2(2, 511, 0xC0), 1);
+    EXPECT_EQ(Ortex_in2(4, 0), 1) << "no such ID";
+    EXPECT_EQ(Ortex_in2(-1, 0), 1);
+    EXPECT_EQ(Ortex_out2(0, 0, 0), 1) << "no card with ID 0";
+    EXPECT_EQ(AccessesSince(mark), (std::vector<Access>{{0, 24, true, 0x00},
+                                                        {0, 4, true, 0x33},
+                                                        {0, 4, false, 0x33},
+                                                        {0, 20, true, 0xA5},
+                                                        {0, 20, false, 0xA5},
+                                                        {0, 24, false, 0x80}}));
+}
+
+TEST(MultiCard, ASecondOpenWithoutCloseKeepsTheSlots) {
+    UseMachine("both_kinds.toml");
+    ASSERT_EQ(Ortex_open2(), 0) << ZynDrvXLastError();
+    const uint64_t mark = Sim().TraceNext();
+    EXPECT_EQ(Ortex_open2(), 0);
+    EXPECT_EQ(Valid(), (std::array<int32_t, 4>{1, 1, 0, 0}));
+    EXPECT_EQ(AccessesSince(mark), (std::vector<Access>{{1, 24, false, 0x77}, {0, 24, false, 0x7F}}))
+        << "both cards are read again, 0101 first";
+}
+
+TEST(MultiCard, OnlyTheFirstFourCardsInDeviceOrderAreExamined) {
+    UseMachine("five_cards.toml");
+    ASSERT_EQ(Ortex_open2(), 0) << ZynDrvXLastError();
+    EXPECT_EQ(Valid(), (std::array<int32_t, 4>{1, 1, 1, 1}));
+    for (const Access& a : AccessesSince(0)) EXPECT_NE(a.card, 0u) << "the 494f card comes fifth";
+    OrtexCardInfo info;
+    ASSERT_EQ(Ortex_ext_card(0, &info), 0);
+    EXPECT_EQ(info.device, 5) << "ID 0 is the 0101 card at 00:05.0";
+}
+
+TEST(MultiCard, OfTwoCardsWithOneIdTheLaterWins) {
+    UseMachine("same_id.toml");
+    ASSERT_EQ(Ortex_open2(), 0) << ZynDrvXLastError();
+    EXPECT_EQ(Valid(), (std::array<int32_t, 4>{0, 1, 0, 0}));
+    OrtexCardInfo info;
+    ASSERT_EQ(Ortex_ext_card(1, &info), 0);
+    EXPECT_EQ(info.device, 2);
+    const uint64_t mark = Sim().TraceNext();
+    Ortex_in2(1, 0);
+    const std::vector<Access> accesses = AccessesSince(mark);
+    ASSERT_EQ(accesses.size(), 1u);
+    EXPECT_EQ(accesses[0].card, 1u);
+}
+
+TEST(MultiCard, ACardThatCannotBeMappedIsNotFiled) {
+    UseMachine("unmappable.toml");
+    ASSERT_EQ(Ortex_open2(), 0) << "the other card opens";
+    EXPECT_EQ(Valid(), (std::array<int32_t, 4>{0, 1, 0, 0}));
+    for (const Access& a : AccessesSince(0)) EXPECT_EQ(a.card, 1u) << "never read";
+}
+
+TEST(MultiCard, WithNoCardOpenedOpenReturnsOne) {
+    const struct {
+        const char* machine;
+        const char* why;
+    } cases[] = {{"unassigned.toml", "BAR0 zero: not mapped"}};
+    for (const auto& c : cases) {
+        UseMachine(c.machine);
+        EXPECT_EQ(Ortex_open2(), 1) << c.why;
+        EXPECT_EQ(Valid(), (std::array<int32_t, 4>{0, 0, 0, 0}));
+        EXPECT_TRUE(AccessesSince(0).empty());
+    }
+}
+
+uint64_t NowNs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec);
+}
+
+// The median time one call takes beyond an emulated access that does nothing.
+template <typename Call>
+int64_t ExtraNs(Call call) {
+    std::vector<int64_t> extra;
+    for (int i = 0; i < 41; ++i) {
+        const auto empty = static_cast<int64_t>(Sim().TimeEmptyAccessNs());
+        const uint64_t start = NowNs();
+        call();
+        extra.push_back(static_cast<int64_t>(NowNs() - start) - empty);
+    }
+    std::nth_element(extra.begin(), extra.begin() + 20, extra.end());
+    return extra[20];
+}
+
+TEST(MultiCard, WithBothKindsEveryAccessIsFollowedByTheDelay) {
+    UseMachine("both_kinds.toml");
+    ASSERT_EQ(Ortex_open2(), 0) << ZynDrvXLastError();
+    Ortex_out2(0, 6, 0x00);
+    Ortex_out2(1, 6, 0x00);
+    for (int32_t id : {0, 1}) {
+        SCOPED_TRACE(id);
+        EXPECT_GE(ExtraNs([id] { Ortex_in2(id, 0); }), 900) << "1 us after a read";
+        EXPECT_GE(ExtraNs([id] { Ortex_out2(id, 0, 0x5a); }), 900) << "1 us after a write";
+    }
+    const uint64_t mark = Sim().TraceNext();
+    for (int i = 0; i < 100; ++i) {
+        Ortex_out2(1, i % 3, i);
+        Ortex_in2(1, i % 3);
+        Ortex_in2(0, 0);
+    }
+    EXPECT_EQ(Sim().Trace(mark).size(), 300u);
+    EXPECT_EQ(Sim().Card(0).counters.violations, 0u) << "the 494f card always had its gap";
+}
+
+TEST(MultiCard, A0101CardAloneHasNoDelay) {
+    UseMachine("one_card.toml");
+    ASSERT_EQ(Ortex_open2(), 0) << ZynDrvXLastError();
+    EXPECT_LT(ExtraNs([] { Ortex_in2(2, 0); }), 500);
+    EXPECT_LT(ExtraNs([] { Ortex_out2(2, 0, 1); }), 500);
+}
+
+}  // namespace

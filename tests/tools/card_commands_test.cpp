@@ -1,0 +1,163 @@
+// tarvex list, get, set and dir as a user runs them, each a process of its own on a
+// simulated machine whose cards they share.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "shared_state.h"
+#include "simulator.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Output {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+Output Shell(const std::string& command) {
+    char errPath[] = "/tmp/tarvex-test-err-XXXXXX";
+    const int errFd = ::mkstemp(errPath);
+    if (errFd < 0) return {};
+    ::close(errFd);
+    Output result;
+    if (FILE* pipe = ::popen((command + " 2>" + errPath).c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
+        const int status = ::pclose(pipe);
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::ifstream err(errPath);
+    result.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
+    ::unlink(errPath);
+    return result;
+}
+
+// A machine file of its own, so that its shared state belongs to this test alone.
+class CardCommands : public ::testing::Test {
+protected:
+    void Use(const std::string& source) {
+        dir = fs::temp_directory_path() / ("tarvex-cards-" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        machine = (dir / fs::path(source).filename()).string();
+        fs::copy_file(source, machine, fs::copy_options::overwrite_existing);
+    }
+    void TearDown() override {
+        if (machine.empty()) return;
+        ::shm_unlink(tarvexsim::SharedStateName(machine).c_str());
+        fs::remove_all(dir);
+    }
+
+    Output Tarvex(const std::string& args) {
+        return Shell("TARVEX_SIM='" + machine + "' TARVEX_SIM_STATE=shared '" TARVEX_BINARY "' " +
+                     args);
+    }
+
+    fs::path dir;
+    std::string machine;
+};
+
+TEST_F(CardCommands, LoopbackRoundTripOnTheDemoMachine) {
+    Use(TARVEX_DEMO_MACHINE);
+    EXPECT_EQ(Tarvex("list").out, "0 494f 02:00.0 0xfdfff000\n2 0101 01:00.0 0xfd000000\n");
+    for (const char* step : {"dir 2 1 out", "dir 2 J8 in", "set 2 1PA 0x5a"}) {
+        const Output r = Tarvex(step);
+        EXPECT_EQ(r.status, 0) << step << ": " << r.err;
+        EXPECT_EQ(r.out, "") << step;
+    }
+    EXPECT_EQ(Tarvex("get 2 2PA").out, "0x5a\n");
+    EXPECT_EQ(Tarvex("get --numeric 2 2pa").out, "90\n");
+    EXPECT_EQ(Tarvex("get 2 1PA").out, "0x5a\n") << "an output reads back its latch";
+    EXPECT_EQ(Tarvex("get 0 1PA").out, "0x5a\n") << "the 494f card's fixed levels";
+}
+
+TEST_F(CardCommands, DirKeepsTheOtherConnectorAndGetChangesNoDirection) {
+    Use(TARVEX_DEMO_MACHINE);
+    std::string error;
+    ::setenv("TARVEX_SIM_STATE", "shared", 1);
+    tarvexsim::Machine* sim = tarvexsim::Machine::Load(machine, error);
+    ASSERT_NE(sim, nullptr) << error;
+    const size_t loop = 0;  // the 0101 card, ID 2, is the first card of the demo file
+    EXPECT_EQ(sim->Card(loop).direction, 0xF7);
+
+    const struct {
+        const char* args;
+        uint8_t direction;
+    } steps[] = {
+        {"dir 2 1 out", 0xF0},  // v AND 0x70, with the ID bits read back from the card
+        {"dir 2 2 out", 0x80},
+        {"dir 2 J8 in", 0xF0},  // v OR 0x70
+        {"dir 2 J6 in", 0xF7},
+        {"get 2 1PB", 0xF7},
+        {"set 2 2PC 7", 0xF7},
+    };
+    for (const auto& s : steps) {
+        const uint64_t mark = sim->TraceNext();
+        EXPECT_EQ(Tarvex(s.args).status, 0) << s.args;
+        EXPECT_EQ(sim->Card(loop).direction, s.direction) << s.args;
+        if (std::string(s.args).rfind("get", 0) == 0) {
+            for (const tarvexsim::TraceEntry& e : sim->Trace(mark)) EXPECT_FALSE(e.store) << s.args;
+        }
+    }
+}
+
+TEST_F(CardCommands, ErrorsSayWhy) {
+    struct Case {
+        const char* machine;  // "" for the demo
+        const char* args;
+        int status;
+        const char* err;
+    };
+    const std::string cardlib = TARVEX_CARDLIB_MACHINES "/";
+    const Case cases[] = {
+        {"", "get 3 1PA", 1, "tarvex: no card with ID 3 (cards open: 0 2)\n"},
+        {"", "get 4 1PA", 2, "CARD must be a card ID from 0 to 3, not '4'"},
+        {"", "get 2 3PA", 2, "PORT must be one of 1PA 1PB 1PC 2PA 2PB 2PC, not '3PA'"},
+        {"", "get 2", 2, "expected CARD PORT"},
+        {"", "set 2 1PA 0x100", 2, "BYTE must be a number from 0 to 255"},
+        {"", "set 2 1PA -1", 2, "BYTE must be a number from 0 to 255"},
+        {"", "dir 2 J7 in", 2, "CONNECTOR must be 1, J6, 2 or J8"},
+        {"", "dir 2 1 sideways", 2, "the direction must be 'in' or 'out'"},
+        {"", "list extra", 2, "unexpected argument 'extra'"},
+        {"", "get --bogus 2 1PA", 2, "unknown option '--bogus'"},
+        {"unmappable.toml", "get 0 1PA", 1,
+         "tarvex: the 0101 card at 00:01.0 is not opened: window 0xe0000000-0xe03fffff is not "
+         "inside the BAR0 window of any card"},
+        {"unassigned.toml", "list", 1, "the 0101 card at 00:01.0 is not opened: its BAR0 is not "
+                                       "assigned\ntarvex: no TARVEX card found\n"},
+        {"five_cards.toml", "list", 0,
+         "the 494f card at 00:01.0 is not opened: only the first four cards are"},
+        {"same_id.toml", "list", 0,
+         "the 0101 card at 00:01.0 is not reachable: a card later in device order reports the "
+         "same card ID"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.machine) + ": " + c.args);
+        TearDown();
+        Use(*c.machine == '\0' ? std::string(TARVEX_DEMO_MACHINE) : cardlib + c.machine);
+        const Output r = Tarvex(c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(CardCommands, HelpOfEachCommand) {
+    Use(TARVEX_DEMO_MACHINE);
+    for (const char* command : {"list", "get", "set", "dir"}) {
+        const Output r = Tarvex(std::string(command) + " --help");
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out.rfind(std::string("Usage: tarvex ") + command, 0), 0u) << r.out;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,317 @@
+// tarvex list, get, set and dir: the cards through the library's multi-card
+// operations, one open and close per command.
+#include <getopt.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "cardlib/ortex.h"
+#include "cardlib/ortex_ext.h"
+#include "cardlib/zyndrvx.h"
+#include "cli.h"
+
+namespace tarvex {
+namespace {
+
+constexpr int32_t kRegisterDirection = 6;
+const char* const kPorts[] = {"1PA", "1PB", "1PC", "2PA", "2PB", "2PC"};
+
+bool EqualsIgnoringCase(const char* a, const char* b) {
+    for (; *a != '\0' && *b != '\0'; ++a, ++b)
+        if (std::toupper(static_cast<unsigned char>(*a)) != std::toupper(static_cast<unsigned char>(*b)))
+            return false;
+    return *a == *b;
+}
+
+const char* KindName(uint16_t deviceId) { return deviceId == 0x494F ? "494f" : "0101"; }
+
+bool IsCard(const OrtexPciFunction& f) {
+    return f.vendorId == 0x534E && (f.deviceId == 0x0101 || f.deviceId == 0x494F);
+}
+
+// Says why a TARVEX function found by the scan has no slot.
+void ExplainUnopened(const OrtexPciFunction& f, int position) {
+    const std::string name = [&] {
+        char text[64];
+        std::snprintf(text, sizeof text, "the %s card at %02x:%02x.%x", KindName(f.deviceId), f.bus,
+                      f.device, f.function);
+        return std::string(text);
+    }();
+    if (position >= 4) {
+        Error("%s is not opened: only the first four cards are", name.c_str());
+        return;
+    }
+    const uint64_t base = f.bar[0] & ~uint64_t{0xF};
+    if (base == 0) {
+        Error("%s is not opened: its BAR0 is not assigned", name.c_str());
+        return;
+    }
+    const MapRequest request{f.deviceId == 0x494F ? 0x400u : 0x400000u, base};
+    if (MapPhysToLin(&request) == nullptr)
+        Error("%s is not opened: %s", name.c_str(), ZynDrvXLastError());
+    else
+        Error("%s is not reachable: a card later in device order reports the same card ID",
+              name.c_str());
+}
+
+// Opens every card for the life of one command, and closes them again.
+class Cards {
+public:
+    Cards() : opened_(Ortex_open2() == 0) { Ortex_getvalidid2(valid_); }
+    ~Cards() { Ortex_close2(); }
+    Cards(const Cards&) = delete;
+    Cards& operator=(const Cards&) = delete;
+
+    bool opened() const { return opened_; }
+    bool Has(int32_t id) const { return valid_[id] == 1; }
+
+    // Reports the TARVEX functions that the scan found but no slot holds; true when
+    // there was any.
+    bool ExplainMissing() const {
+        std::vector<bool> filed(256 * 256, false);
+        for (int32_t id = 0; id < 4; ++id) {
+            OrtexCardInfo info;
+            if (Ortex_ext_card(id, &info) == 0 && info.valid == 1)
+                filed[info.bus << 8 | info.device << 3 | info.function] = true;
+        }
+        // Device order: every 0101 card, then every 494f card.
+        bool any = false;
+        int position = 0;
+        for (uint16_t deviceId : {uint16_t{0x0101}, uint16_t{0x494F}}) {
+            for (int32_t i = 0; i < Ortex_ext_devcount(); ++i) {
+                OrtexPciFunction f;
+                if (Ortex_ext_device(i, &f) != 0 || !IsCard(f) || f.deviceId != deviceId) continue;
+                if (!filed[f.bus << 8 | f.device << 3 | f.function]) {
+                    ExplainUnopened(f, position);
+                    any = true;
+                }
+                ++position;
+            }
+        }
+        return any;
+    }
+
+    std::string PresentIds() const {
+        std::string ids;
+        for (int32_t id = 0; id < 4; ++id)
+            if (Has(id)) ids += (ids.empty() ? "" : " ") + std::to_string(id);
+        return ids.empty() ? "none" : ids;
+    }
+
+private:
+    bool opened_;
+    int32_t valid_[4] = {};
+};
+
+// The cards opened, or the reasons why not; false when the command cannot go on.
+bool Require(const Cards& cards, int32_t id) {
+    if (!cards.opened()) {
+        if (Ortex_ext_devcount() == 0) {
+            Error("no TARVEX card found: %s", ZynDrvXLastError());
+        } else {
+            cards.ExplainMissing();
+            Error("no TARVEX card found");
+        }
+        return false;
+    }
+    if (id >= 0 && !cards.Has(id)) {
+        cards.ExplainMissing();
+        Error("no card with ID %d (cards open: %s)", id, cards.PresentIds().c_str());
+        return false;
+    }
+    return true;
+}
+
+bool ParseCard(const char* text, int32_t& id) {
+    if (std::strlen(text) != 1 || text[0] < '0' || text[0] > '3') return false;
+    id = text[0] - '0';
+    return true;
+}
+
+bool ParsePort(const char* text, int32_t& reg) {
+    for (int32_t r = 0; r < 6; ++r)
+        if (EqualsIgnoringCase(text, kPorts[r])) {
+            reg = r;
+            return true;
+        }
+    return false;
+}
+
+bool ParseByte(const char* text, int32_t& value) {
+    if (*text == '\0' || *text == '-' || std::isspace(static_cast<unsigned char>(*text))) return false;
+    char* end = nullptr;
+    const unsigned long v = std::strtoul(text, &end, 0);
+    if (*end != '\0' || v > 255) return false;
+    value = static_cast<int32_t>(v);
+    return true;
+}
+
+bool ParseConnector(const char* text, int& connector) {
+    if (EqualsIgnoringCase(text, "1") || EqualsIgnoringCase(text, "J6")) connector = 1;
+    else if (EqualsIgnoringCase(text, "2") || EqualsIgnoringCase(text, "J8")) connector = 2;
+    else return false;
+    return true;
+}
+
+// Options shared by the card commands: --help, and --numeric where `numeric` is
+// given. Returns -1 to go on, or the exit status.
+int ParseOptions(int argc, char** argv, const char* command, void (*help)(), bool* numeric) {
+    static const option kOptions[] = {
+        {"numeric", no_argument, nullptr, 'n'},
+        {"help", no_argument, nullptr, 'h'},
+        {nullptr, 0, nullptr, 0},
+    };
+    opterr = 0;
+    int c;
+    while ((c = getopt_long(argc, argv, numeric != nullptr ? "+nh" : "+h", kOptions, nullptr)) != -1) {
+        if (c == 'h') {
+            help();
+            return kExitOk;
+        }
+        if (c == 'n' && numeric != nullptr) {
+            *numeric = true;
+            continue;
+        }
+        return UsageError(command, "unknown option '%s'", argv[optind - 1]);
+    }
+    return -1;
+}
+
+void ListHelp() {
+    std::printf(
+        "Usage: tarvex list\n"
+        "\n"
+        "Opens the cards and prints one line per card, by card ID:\n"
+        "\n"
+        "  ID KIND BB:DD.F BAR0\n"
+        "\n"
+        "e.g. '2 0101 01:00.0 0xfd000000'. A card that the scan found but that could not\n"
+        "be opened is named on standard error with the reason.\n");
+}
+
+void GetHelp() {
+    std::printf(
+        "Usage: tarvex get [-n|--numeric] CARD PORT\n"
+        "\n"
+        "Reads one port of the card with ID CARD (0-3) and prints the byte, as 0x5a, or\n"
+        "with --numeric as a decimal number. PORT is one of 1PA 1PB 1PC (connector J6)\n"
+        "and 2PA 2PB 2PC (connector J8). The direction of the port is left as it is: an\n"
+        "output port reads back its latch, an input port its lines.\n"
+        "\n"
+        "Examples:\n"
+        "  tarvex get 2 2PA\n"
+        "  tarvex get --numeric 0 1PC\n");
+}
+
+void SetHelp() {
+    std::printf(
+        "Usage: tarvex set CARD PORT BYTE\n"
+        "\n"
+        "Writes BYTE (0-255; 0x prefix for hexadecimal) to one port of the card with ID\n"
+        "CARD (0-3). PORT is one of 1PA 1PB 1PC 2PA 2PB 2PC. The direction of the port is\n"
+        "left as it is: the byte reaches the lines only where the connector is an output\n"
+        "('tarvex dir').\n"
+        "\n"
+        "Examples:\n"
+        "  tarvex set 2 1PA 0x5a\n"
+        "  tarvex set 0 2PC 255\n");
+}
+
+void DirHelp() {
+    std::printf(
+        "Usage: tarvex dir CARD CONNECTOR in|out\n"
+        "\n"
+        "Makes the three ports of one connector of the card with ID CARD (0-3) inputs or\n"
+        "outputs, as the bench utility does: register 6 is read, this connector's three\n"
+        "direction bits are set (in) or cleared (out), and the value is written back.\n"
+        "'out' also sends the other bits as 0, keeping the other connector's direction.\n"
+        "CONNECTOR is 1 or J6, 2 or J8.\n"
+        "\n"
+        "Examples:\n"
+        "  tarvex dir 2 1 out\n"
+        "  tarvex dir 2 J8 in\n");
+}
+
+}  // namespace
+
+int RunList(int argc, char** argv) {
+    if (const int status = ParseOptions(argc, argv, "list", ListHelp, nullptr); status >= 0)
+        return status;
+    if (optind < argc) return UsageError("list", "unexpected argument '%s'", argv[optind]);
+    Cards cards;
+    if (!Require(cards, -1)) return kExitFailure;
+    for (int32_t id = 0; id < 4; ++id) {
+        OrtexCardInfo info;
+        if (Ortex_ext_card(id, &info) != 0 || info.valid != 1) continue;
+        std::printf("%d %s %02x:%02x.%x 0x%08x\n", id, KindName(info.deviceId), info.bus,
+                    info.device, info.function, info.bar0 & ~0xFu);
+    }
+    cards.ExplainMissing();
+    return kExitOk;
+}
+
+int RunGet(int argc, char** argv) {
+    bool numeric = false;
+    if (const int status = ParseOptions(argc, argv, "get", GetHelp, &numeric); status >= 0)
+        return status;
+    if (argc - optind != 2) return UsageError("get", "expected CARD PORT");
+    int32_t id, reg;
+    if (!ParseCard(argv[optind], id))
+        return UsageError("get", "CARD must be a card ID from 0 to 3, not '%s'", argv[optind]);
+    if (!ParsePort(argv[optind + 1], reg))
+        return UsageError("get", "PORT must be one of 1PA 1PB 1PC 2PA 2PB 2PC, not '%s'",
+                          argv[optind + 1]);
+    Cards cards;
+    if (!Require(cards, id)) return kExitFailure;
+    const int32_t value = Ortex_in2(id, reg);
+    std::printf(numeric ? "%d\n" : "0x%02x\n", value);
+    return kExitOk;
+}
+
+int RunSet(int argc, char** argv) {
+    if (const int status = ParseOptions(argc, argv, "set", SetHelp, nullptr); status >= 0)
+        return status;
+    if (argc - optind != 3) return UsageError("set", "expected CARD PORT BYTE");
+    int32_t id, reg, value;
+    if (!ParseCard(argv[optind], id))
+        return UsageError("set", "CARD must be a card ID from 0 to 3, not '%s'", argv[optind]);
+    if (!ParsePort(argv[optind + 1], reg))
+        return UsageError("set", "PORT must be one of 1PA 1PB 1PC 2PA 2PB 2PC, not '%s'",
+                          argv[optind + 1]);
+    if (!ParseByte(argv[optind + 2], value))
+        return UsageError("set", "BYTE must be a number from 0 to 255 (0x5a, 90), not '%s'",
+                          argv[optind + 2]);
+    Cards cards;
+    if (!Require(cards, id)) return kExitFailure;
+    Ortex_out2(id, reg, value);
+    return kExitOk;
+}
+
+int RunDir(int argc, char** argv) {
+    if (const int status = ParseOptions(argc, argv, "dir", DirHelp, nullptr); status >= 0)
+        return status;
+    if (argc - optind != 3) return UsageError("dir", "expected CARD CONNECTOR in|out");
+    int32_t id;
+    int connector;
+    if (!ParseCard(argv[optind], id))
+        return UsageError("dir", "CARD must be a card ID from 0 to 3, not '%s'", argv[optind]);
+    if (!ParseConnector(argv[optind + 1], connector))
+        return UsageError("dir", "CONNECTOR must be 1, J6, 2 or J8, not '%s'", argv[optind + 1]);
+    const char* way = argv[optind + 2];
+    const bool in = EqualsIgnoringCase(way, "in");
+    if (!in && !EqualsIgnoringCase(way, "out"))
+        return UsageError("dir", "the direction must be 'in' or 'out', not '%s'", way);
+    Cards cards;
+    if (!Require(cards, id)) return kExitFailure;
+    const int32_t v = Ortex_in2(id, kRegisterDirection);
+    const int32_t mine = connector == 1 ? 0x07 : 0x70;
+    const int32_t other = connector == 1 ? 0x70 : 0x07;
+    Ortex_out2(id, kRegisterDirection, in ? (v | mine) : (v & other));
+    return kExitOk;
+}
+
+}  // namespace tarvex
