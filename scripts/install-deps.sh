@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
     cmake ninja-build g++   # the build
+    gcc pkg-config          # the test of the installed library
     libtomlplusplus-dev     # machine files of the simulator
     libgtest-dev            # the tests
     libbenchmark-dev        # the benchmarks

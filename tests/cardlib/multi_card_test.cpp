@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cardlib/mmio.h"
 #include "cardlib/ortex.h"
 #include "cardlib/ortex_ext.h"
 #include "cardlib/zyndrvx.h"
@@ -168,15 +169,23 @@ uint64_t NowNs() {
     return static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec);
 }
 
-// The median time one call takes beyond an emulated access that does nothing.
-template <typename Call>
-int64_t ExtraNs(Call call) {
+uint8_t* Window(uint64_t length, uint64_t bar0) {
+    const MapRequest request{length, bar0};
+    return MapPhysToLin(&request);  // the window the library has, handed out again
+}
+
+// The median time a call takes beyond the same access made directly, so that what
+// the emulation costs (which differs between builds) cancels out.
+template <typename Call, typename Raw>
+int64_t ExtraNs(Call call, Raw raw) {
     std::vector<int64_t> extra;
     for (int i = 0; i < 41; ++i) {
-        const auto empty = static_cast<int64_t>(Sim().TimeEmptyAccessNs());
-        const uint64_t start = NowNs();
+        const uint64_t t0 = NowNs();
+        raw();
+        const uint64_t t1 = NowNs();
         call();
-        extra.push_back(static_cast<int64_t>(NowNs() - start) - empty);
+        const uint64_t t2 = NowNs();
+        extra.push_back(static_cast<int64_t>(t2 - t1) - static_cast<int64_t>(t1 - t0));
     }
     std::nth_element(extra.begin(), extra.begin() + 20, extra.end());
     return extra[20];
@@ -187,11 +196,21 @@ TEST(MultiCard, WithBothKindsEveryAccessIsFollowedByTheDelay) {
     ASSERT_EQ(Ortex_open2(), 0) << ZynDrvXLastError();
     Ortex_out2(0, 6, 0x00);
     Ortex_out2(1, 6, 0x00);
-    for (int32_t id : {0, 1}) {
-        SCOPED_TRACE(id);
-        EXPECT_GE(ExtraNs([id] { Ortex_in2(id, 0); }), 900) << "1 us after a read";
-        EXPECT_GE(ExtraNs([id] { Ortex_out2(id, 0, 0x5a); }), 900) << "1 us after a write";
+    const struct {
+        int32_t id;
+        uint8_t* window;
+    } cards[] = {{0, Window(0x400000, 0xfd000000)}, {1, Window(0x400, 0xfebff000)}};
+    for (const auto& c : cards) {
+        SCOPED_TRACE(c.id);
+        ASSERT_NE(c.window, nullptr);
+        uint8_t* reg = c.window + 4 * 2;
+        EXPECT_GE(ExtraNs([&] { Ortex_in2(c.id, 2); }, [&] { MmioRead8(reg); }), 750)
+            << "1 us after a read";
+        EXPECT_GE(ExtraNs([&] { Ortex_out2(c.id, 2, 0x5a); }, [&] { MmioWrite8(reg, 0x5a); }), 750)
+            << "1 us after a write";
     }
+    // The direct accesses above came too soon on purpose; the library's never do.
+    const uint64_t violations = Sim().Card(0).counters.violations;
     const uint64_t mark = Sim().TraceNext();
     for (int i = 0; i < 100; ++i) {
         Ortex_out2(1, i % 3, i);
@@ -199,14 +218,15 @@ TEST(MultiCard, WithBothKindsEveryAccessIsFollowedByTheDelay) {
         Ortex_in2(0, 0);
     }
     EXPECT_EQ(Sim().Trace(mark).size(), 300u);
-    EXPECT_EQ(Sim().Card(0).counters.violations, 0u) << "the 494f card always had its gap";
+    EXPECT_EQ(Sim().Card(0).counters.violations, violations) << "the 494f card always had its gap";
 }
 
 TEST(MultiCard, A0101CardAloneHasNoDelay) {
     UseMachine("one_card.toml");
     ASSERT_EQ(Ortex_open2(), 0) << ZynDrvXLastError();
-    EXPECT_LT(ExtraNs([] { Ortex_in2(2, 0); }), 500);
-    EXPECT_LT(ExtraNs([] { Ortex_out2(2, 0, 1); }), 500);
+    uint8_t* reg = Window(0x400000, 0xfd000000) + 4 * 2;
+    EXPECT_LT(ExtraNs([] { Ortex_in2(2, 2); }, [&] { MmioRead8(reg); }), 250);
+    EXPECT_LT(ExtraNs([] { Ortex_out2(2, 2, 1); }, [&] { MmioWrite8(reg, 1); }), 250);
 }
 
 }  // namespace

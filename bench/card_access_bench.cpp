@@ -1,0 +1,132 @@
+// The multi-card operations on cards mapped from a fake sysfs tree (plain files, so
+// memory speed), beside a raw access through the same mapping; and the busy wait of
+// 494f cards against the delay asked for.
+//
+// Both kinds sit in one tree; the process-wide kind is set per benchmark, which is
+// all that tells the two access paths apart.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "card_table.h"
+#include "cardlib/mmio.h"
+#include "ortex.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void WriteFunction(const fs::path& devices, const char* name, uint16_t deviceId, uint32_t bar0,
+                   uint32_t length, char directionRegister) {
+    const fs::path dir = devices / name;
+    fs::create_directories(dir);
+    std::vector<char> config(256, 0);
+    config[0] = 0x4e, config[1] = 0x53;
+    config[2] = static_cast<char>(deviceId), config[3] = static_cast<char>(deviceId >> 8);
+    for (int i = 0; i < 4; ++i) config[0x10 + i] = static_cast<char>(bar0 >> (8 * i));
+    std::ofstream(dir / "config", std::ios::binary).write(config.data(), 256);
+    char line[96];
+    std::snprintf(line, sizeof line, "0x%016x 0x%016x 0x0000000000040200\n", bar0, bar0 + length - 1);
+    std::ofstream(dir / "resource") << line;
+    std::vector<char> window(std::max(length, 4096u), 0);
+    window[4 * 6] = directionRegister;  // what the card's ID bits read
+    std::ofstream(dir / "resource0", std::ios::binary).write(window.data(), static_cast<std::streamsize>(window.size()));
+}
+
+// Card ID 0: a 0101 card; card ID 1: a 494f card (their register 6 reads 0 and 0x08).
+bool OpenBench() {
+    static const bool opened = [] {
+        const fs::path root = fs::temp_directory_path() / ("tarvex-bench-" + std::to_string(::getpid()));
+        const fs::path devices = root / "sys/bus/pci/devices";
+        WriteFunction(devices, "0000:00:01.0", 0x0101, 0xfd000000, 0x400000, 0x00);
+        WriteFunction(devices, "0000:00:02.0", 0x494F, 0xfebff000, 0x400, 0x08);
+        ::setenv("ZYNDRVX_ROOT", root.c_str(), 1);
+        ::unsetenv("TARVEX_SIM");
+        return Ortex_open2() == 0 && g_cardTable[0].valid == 1 && g_cardTable[1].valid == 1;
+    }();
+    return opened;
+}
+
+void BM_In2(benchmark::State& state) {
+    if (!OpenBench()) return state.SkipWithError("cannot open the fake cards");
+    g_devKind = 1;
+    for (auto _ : state) benchmark::DoNotOptimize(Ortex_in2(0, 3));
+}
+
+void BM_Out2(benchmark::State& state) {
+    if (!OpenBench()) return state.SkipWithError("cannot open the fake cards");
+    g_devKind = 1;
+    int32_t v = 0;
+    for (auto _ : state) Ortex_out2(0, 3, ++v);
+}
+
+void BM_RawLoad(benchmark::State& state) {
+    if (!OpenBench()) return state.SkipWithError("cannot open the fake cards");
+    uint8_t* reg = g_cardTable[0].base + 4 * 3;
+    for (auto _ : state) benchmark::DoNotOptimize(MmioRead8(reg));
+}
+
+void BM_RawStore(benchmark::State& state) {
+    if (!OpenBench()) return state.SkipWithError("cannot open the fake cards");
+    uint8_t* reg = g_cardTable[0].base + 4 * 3;
+    uint8_t v = 0;
+    for (auto _ : state) MmioWrite8(reg, ++v);
+}
+
+double NowUs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
+}
+
+// Times every call on its own and reports the median against the delay.
+template <typename Call>
+void TimeAgainstDelay(benchmark::State& state, double delayUs, Call call) {
+    std::vector<double> elapsed;
+    for (auto _ : state) {
+        const double start = NowUs();
+        call();
+        elapsed.push_back(NowUs() - start);
+    }
+    std::nth_element(elapsed.begin(), elapsed.begin() + elapsed.size() / 2, elapsed.end());
+    const double median = elapsed[elapsed.size() / 2];
+    state.counters["delay_us"] = delayUs;
+    state.counters["median_us"] = median;
+    state.counters["overshoot_us"] = median - delayUs;
+}
+
+double DelayOf(const benchmark::State& state) { return static_cast<double>(state.range(0)) / 10.0; }
+
+void BM_WaitMicroseconds(benchmark::State& state) {
+    if (!OpenBench()) return state.SkipWithError("cannot open the fake cards");
+    const double delay = DelayOf(state);
+    TimeAgainstDelay(state, delay, [delay] { WaitMicroseconds(delay); });
+}
+
+void BM_Out2Kind2(benchmark::State& state) {
+    if (!OpenBench()) return state.SkipWithError("cannot open the fake cards");
+    g_devKind = 2;
+    g_wr2wrDelay = DelayOf(state);
+    int32_t v = 0;
+    TimeAgainstDelay(state, g_wr2wrDelay, [&v] { Ortex_out2(1, 3, ++v); });
+    g_wr2wrDelay = 1.0;
+}
+
+BENCHMARK(BM_In2);
+BENCHMARK(BM_RawLoad);
+BENCHMARK(BM_Out2);
+BENCHMARK(BM_RawStore);
+// Delays in tenths of a microsecond: 1.0 and 2.5 us.
+BENCHMARK(BM_WaitMicroseconds)->Arg(10)->Arg(25);
+BENCHMARK(BM_Out2Kind2)->Arg(10)->Arg(25);
+
+}  // namespace
+
+BENCHMARK_MAIN();

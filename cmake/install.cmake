@@ -1,0 +1,38 @@
+# What `cmake --install` puts in place: the libraries and their headers, the tool,
+# the demo machine, a pkg-config file, a CMake package (find_package(Ortex)) and
+# the udev rule.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(TARVEX_UDEV_RULES_DIR "lib/udev/rules.d" CACHE STRING
+    "Where the udev rule goes, below the install prefix")
+
+foreach(target Ortex_32 ZynDrvX32 TarvexSim)
+    set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
+endforeach()
+set_target_properties(tarvex PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
+target_include_directories(Ortex_32 PUBLIC $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+target_include_directories(ZynDrvX32 PUBLIC $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+
+install(TARGETS Ortex_32 ZynDrvX32 TarvexSim EXPORT OrtexTargets
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+install(TARGETS tarvex RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES cardlib/ortex.h cardlib/ortex_api.h cardlib/ortex_ext.h cardlib/zyndrvx.h
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES sim/machines/demo.toml DESTINATION ${CMAKE_INSTALL_DATADIR}/tarvex/machines)
+install(FILES driver/60-tarvex.rules DESTINATION ${TARVEX_UDEV_RULES_DIR})
+
+install(EXPORT OrtexTargets NAMESPACE Ortex:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Ortex)
+configure_package_config_file(cmake/OrtexConfig.cmake.in
+    ${CMAKE_CURRENT_BINARY_DIR}/OrtexConfig.cmake
+    INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Ortex)
+write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/OrtexConfigVersion.cmake
+    COMPATIBILITY SameMajorVersion)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/OrtexConfig.cmake
+    ${CMAKE_CURRENT_BINARY_DIR}/OrtexConfigVersion.cmake
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Ortex)
+
+# Relative to the file's own place, so that the install can move.
+file(RELATIVE_PATH TARVEX_PC_TO_PREFIX "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
+configure_file(cmake/ortex.pc.in ${CMAKE_CURRENT_BINARY_DIR}/ortex.pc @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/ortex.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
