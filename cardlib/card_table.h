@@ -40,6 +40,16 @@ constexpr uint32_t kRegisterControl = 255;
 // The window length of a card kind.
 uint64_t WindowLength(int32_t kind);
 
+// Maps the window of a card of kind g_devKind through g_mapRequest; null when the
+// driver cannot map it, or when its BAR0 is zero (never assigned), which is not
+// mapped at all.
+uint8_t* MapCard(const DeviceRecord& d);
+
+// A register access through g_curBase, followed by the delay of kind 2; 1 when
+// there is no window or the register (taken modulo 256) is 255.
+int32_t ReadCurrent(int32_t reg);
+int32_t WriteCurrent(int32_t reg, int32_t value);
+
 // The i-th card (from 0) in device order: every 0x0101 card in list order, then
 // every 0x494F card. Sets g_devKind to the kind of the card found.
 DeviceRecord* FindCard(int i);

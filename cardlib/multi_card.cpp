@@ -6,19 +6,11 @@
 
 namespace {
 
-constexpr double kReadDelayUs = 1.0;
-
-// The slot's window when `id` names an open card; g_curBase follows it.
+// Points g_curBase at the slot's window when `id` names an open card.
 bool Select(int32_t id) {
     if (id < 0 || id > 3 || g_cardTable[id].valid != 1) return false;
     g_curBase = g_cardTable[id].base;
     return true;
-}
-
-uint8_t* RegisterAt(int32_t reg) {
-    const uint32_t r = static_cast<uint32_t>(reg) & 0xFF;
-    if (g_curBase == nullptr || r == kRegisterControl) return nullptr;
-    return g_curBase + 4 * r;
 }
 
 }  // namespace
@@ -31,10 +23,7 @@ int32_t ORTEX_CALL Ortex_open2(void) {
     for (int i = 0; i < 4; ++i) {
         DeviceRecord* d = FindCard(i);
         if (d == nullptr) continue;
-        g_mapRequest.length = WindowLength(g_devKind);
-        g_mapRequest.physAddr = d->bar[0] & ~uint64_t{0xF};
-        if (g_mapRequest.physAddr == 0) continue;  // BAR0 never assigned
-        uint8_t* base = MapPhysToLin(&g_mapRequest);
+        uint8_t* base = MapCard(*d);
         g_curBase = base;
         if (base == nullptr) continue;  // not read, not filed
         const uint8_t v = MmioRead8(base + 4 * kRegisterDirection);
@@ -53,27 +42,15 @@ int32_t ORTEX_CALL Ortex_close2(void) {
     return 0;
 }
 
-int32_t ORTEX_CALL Ortex_in2(int32_t id, int32_t reg) {
-    if (!Select(id)) return 1;
-    uint8_t* address = RegisterAt(reg);
-    if (address == nullptr) return 1;
-    const uint8_t v = MmioRead8(address);
-    if (g_devKind == 2) WaitMicroseconds(kReadDelayUs);
-    return v;
-}
+int32_t ORTEX_CALL Ortex_in2(int32_t id, int32_t reg) { return Select(id) ? ReadCurrent(reg) : 1; }
 
 int32_t ORTEX_CALL Ortex_out2(int32_t id, int32_t reg, int32_t value) {
-    if (!Select(id)) return 1;
-    uint8_t* address = RegisterAt(reg);
-    if (address == nullptr) return 1;
-    MmioWrite8(address, static_cast<uint8_t>(value & 0xFF));
-    if (g_devKind == 2) WaitMicroseconds(g_wr2wrDelay);
-    return 0;
+    return Select(id) ? WriteCurrent(reg, value) : 1;
 }
 
 int32_t ORTEX_CALL Ortex_getvalidid2(int32_t* valid) {
-    if (valid != nullptr)
-        for (int n = 0; n < 4; ++n) valid[n] = g_cardTable[n].valid;
+    if (valid == nullptr) return 1;
+    for (int n = 0; n < 4; ++n) valid[n] = g_cardTable[n].valid;
     return 0;
 }
 

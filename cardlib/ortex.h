@@ -28,7 +28,32 @@
  *   - A card whose window the driver cannot map is not read and not filed, and
  *     Ortex_open2 goes on with the next card; it returns 1 only when no card at all
  *     was filed. ZynDrvXLastError() of the driver layer says why the mapping failed.
- *   - Ortex_getvalidid2 with a null pointer stores nothing.
+ *   - Ortex_getvalidid2 with a null pointer stores nothing and returns 1.
+ *
+ * Single-card operations. They work on one current window: the card that
+ * Ortex_open(index) opened by its position in device order (from 0), or the card
+ * that the last Ortex_open2, Ortex_in2 or Ortex_out2 reached (Ortex_in2(id, 255) moves
+ * it to card `id` without an access). Ortex_close2 and Ortex_close clear it.
+ *
+ *   Ortex_open(index)      0 opened; 1 no such card; 2 the window could not be mapped
+ *   Ortex_close()          stops the driver; the card table is kept; always 0
+ *   Ortex_in(reg)          as Ortex_in2, on the current window; 1 when none
+ *   Ortex_out(reg, v)      as Ortex_out2, on the current window; 1 when none
+ *   Ortex_srst()           writes 0xC0 (reset) to the control register (255)
+ *   Ortex_enint()          writes 0x0C (interrupt enable)
+ *   Ortex_disint()         writes 0x08 (interrupt disable)
+ *   Ortex_ackint()         writes 0x03 (interrupt acknowledge)
+ *                          each: 0 written, 1 when there is no current window
+ *   Ortex_sts()            the control/status byte; 1 when there is no current window
+ *   Ortex_setwr2wrdly(d)   the delay after a write on 0x494F cards, in microseconds
+ *                          (0 turns it off); infinite and undefined values are not
+ *                          taken; always 0
+ *   Ortex_LibVersion(&major, &minor)
+ *                          1 and 1, and prints "Veltrane ORTEX DLL V1.01" on standard
+ *                          output; 0, or 1 with nothing written for a null pointer
+ *
+ * No delay follows the control-register operations. The library installs no
+ * interrupt handler: a caller polls Ortex_sts.
  */
 #ifndef TARVEX_CARDLIB_ORTEX_H
 #define TARVEX_CARDLIB_ORTEX_H
@@ -46,6 +71,18 @@ ORTEX_API int32_t ORTEX_CALL Ortex_close2(void);
 ORTEX_API int32_t ORTEX_CALL Ortex_in2(int32_t id, int32_t reg);
 ORTEX_API int32_t ORTEX_CALL Ortex_out2(int32_t id, int32_t reg, int32_t value);
 ORTEX_API int32_t ORTEX_CALL Ortex_getvalidid2(int32_t* valid);
+
+ORTEX_API int32_t ORTEX_CALL Ortex_open(int32_t index);
+ORTEX_API int32_t ORTEX_CALL Ortex_close(void);
+ORTEX_API int32_t ORTEX_CALL Ortex_in(int32_t reg);
+ORTEX_API int32_t ORTEX_CALL Ortex_out(int32_t reg, int32_t value);
+ORTEX_API int32_t ORTEX_CALL Ortex_srst(void);
+ORTEX_API int32_t ORTEX_CALL Ortex_enint(void);
+ORTEX_API int32_t ORTEX_CALL Ortex_disint(void);
+ORTEX_API int32_t ORTEX_CALL Ortex_ackint(void);
+ORTEX_API int32_t ORTEX_CALL Ortex_sts(void);
+ORTEX_API int32_t ORTEX_CALL Ortex_setwr2wrdly(double delay);
+ORTEX_API int32_t ORTEX_CALL Ortex_LibVersion(int32_t* major, int32_t* minor);
 
 #ifdef __cplusplus
 }

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include <limits>
 #include <string>
 
 #include "card_table.h"
@@ -80,6 +81,41 @@ TEST(CardTable, WaitMicrosecondsNeverReturnsEarly) {
     }
     WaitMicroseconds(0.0);
     WaitMicroseconds(-3.0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CardTable, SingleCardOpenSetsTheKindOfTheCardItFinds) {
+    UseMachine("both_kinds.toml");
+    EXPECT_EQ(Ortex_open(0), 0);
+    EXPECT_EQ(g_devKind, 1);
+    EXPECT_EQ(Ortex_open(1), 0);
+    EXPECT_EQ(g_devKind, 2);
+    uint8_t* current = g_curBase;
+    EXPECT_EQ(Ortex_open(2), 1);
+    EXPECT_EQ(g_devKind, 2);
+    EXPECT_EQ(g_curBase, current) << "no card: nothing changes";
+    EXPECT_EQ(g_cardTable[0].valid, 0) << "the card table is not touched";
+    EXPECT_EQ(Ortex_close(), 0);
+    EXPECT_EQ(g_curBase, nullptr);
+}
+
+TEST(CardTable, AnUnassignedBar0FailsTheSingleCardOpen) {
+    UseMachine("unassigned.toml");
+    EXPECT_EQ(Ortex_open(0), 2);
+    EXPECT_EQ(g_curBase, nullptr);
+}
+
+TEST(CardTable, WriteDelayTakesFiniteValuesOnly) {
+    EXPECT_EQ(Ortex_setwr2wrdly(2.5), 0);
+    EXPECT_EQ(g_wr2wrDelay, 2.5);
+    EXPECT_EQ(Ortex_setwr2wrdly(std::numeric_limits<double>::infinity()), 0);
+    EXPECT_EQ(Ortex_setwr2wrdly(std::numeric_limits<double>::quiet_NaN()), 0);
+    EXPECT_EQ(g_wr2wrDelay, 2.5);
+    EXPECT_EQ(Ortex_setwr2wrdly(-1.0), 0);
+    EXPECT_EQ(g_wr2wrDelay, -1.0);
 }
 
 }  // namespace

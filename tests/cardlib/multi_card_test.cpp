@@ -1,8 +1,6 @@
 // The multi-card operations through the library's exported interface, on simulated
 // machines; the simulator's trace shows every register access they make.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <time.h>
 
 #include <algorithm>
 #include <array>
@@ -14,40 +12,21 @@
 #include "cardlib/ortex_ext.h"
 #include "cardlib/zyndrvx.h"
 #include "simulator.h"
+#include "support/sim_helpers.h"
 
 namespace {
 
-void UseMachine(const char* name) {
-    ::setenv("TARVEX_SIM", (std::string(TARVEX_CARDLIB_MACHINES "/") + name).c_str(), 1);
-    ::setenv("TARVEX_SIM_STATE", "private", 1);
-}
-
-tarvexsim::Machine& Sim() { return *tarvexsim::Machine::Active(); }
+using simtest::Access;
+using simtest::AccessesSince;
+using simtest::ExtraNs;
+using simtest::Sim;
+using simtest::UseMachine;
+using simtest::Window;
 
 std::array<int32_t, 4> Valid() {
     std::array<int32_t, 4> valid{-1, -1, -1, -1};
     EXPECT_EQ(Ortex_getvalidid2(valid.data()), 0);
     return valid;
-}
-
-struct Access {
-    uint32_t card;
-    uint32_t offset;
-    bool store;
-    uint8_t value;
-    bool operator==(const Access&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& os, const Access& a) {
-    return os << "card " << a.card << (a.store ? " store " : " load ") << a.offset << " = "
-              << int{a.value};
-}
-
-std::vector<Access> AccessesSince(uint64_t mark) {
-    std::vector<Access> out;
-    for (const tarvexsim::TraceEntry& e : Sim().Trace(mark))
-        out.push_back({e.card, e.offset, e.store, e.value});
-    return out;
 }
 
 TEST(MultiCard, RefusedBeforeOpenAndAfterClose) {
@@ -63,6 +42,7 @@ TEST(MultiCard, RefusedBeforeOpenAndAfterClose) {
     EXPECT_EQ(Ortex_out2(2, 0, 0x5a), 1);
     EXPECT_EQ(Valid(), (std::array<int32_t, 4>{0, 0, 0, 0}));
     EXPECT_TRUE(AccessesSince(mark).empty()) << "nothing is accessed";
+    EXPECT_EQ(Ortex_getvalidid2(nullptr), 1) << "nowhere to write";
 }
 
 TEST(MultiCard, ACardIsFiledUnderTheIdItReports) {
@@ -161,34 +141,6 @@ TEST(MultiCard, WithNoCardOpenedOpenReturnsOne) {
         EXPECT_EQ(Valid(), (std::array<int32_t, 4>{0, 0, 0, 0}));
         EXPECT_TRUE(AccessesSince(0).empty());
     }
-}
-
-uint64_t NowNs() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec);
-}
-
-uint8_t* Window(uint64_t length, uint64_t bar0) {
-    const MapRequest request{length, bar0};
-    return MapPhysToLin(&request);  // the window the library has, handed out again
-}
-
-// The median time a call takes beyond the same access made directly, so that what
-// the emulation costs (which differs between builds) cancels out.
-template <typename Call, typename Raw>
-int64_t ExtraNs(Call call, Raw raw) {
-    std::vector<int64_t> extra;
-    for (int i = 0; i < 41; ++i) {
-        const uint64_t t0 = NowNs();
-        raw();
-        const uint64_t t1 = NowNs();
-        call();
-        const uint64_t t2 = NowNs();
-        extra.push_back(static_cast<int64_t>(t2 - t1) - static_cast<int64_t>(t1 - t0));
-    }
-    std::nth_element(extra.begin(), extra.begin() + 20, extra.end());
-    return extra[20];
 }
 
 TEST(MultiCard, WithBothKindsEveryAccessIsFollowedByTheDelay) {

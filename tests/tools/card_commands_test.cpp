@@ -111,6 +111,28 @@ TEST_F(CardCommands, DirKeepsTheOtherConnectorAndGetChangesNoDirection) {
     }
 }
 
+TEST_F(CardCommands, StatusResetAndInterruptThroughTheSingleCardOperations) {
+    Use(TARVEX_DEMO_MACHINE);
+    const struct {
+        const char* args;
+        const char* status;  // what 'status 2' prints afterwards
+    } steps[] = {
+        {"irq 2 on", "0x01\n"},
+        {"dir 2 1 out", "0x07\n"},  // J8's lines follow J6's latches: a change
+        {"irq 2 ack", "0x01\n"},
+        {"set 2 1PB 0x3c", "0x07\n"},
+        {"irq 2 off", "0x02\n"},
+        {"reset 2", "0x00\n"},
+    };
+    for (const auto& s : steps) {
+        const Output r = Tarvex(s.args);
+        EXPECT_EQ(r.status, 0) << s.args << ": " << r.err;
+        EXPECT_EQ(Tarvex("status 2").out, s.status) << s.args;
+    }
+    EXPECT_EQ(Tarvex("get 2 1PB").out, "0xff\n") << "after the reset every port is an input";
+    EXPECT_EQ(Tarvex("status --numeric 0").out, "0\n") << "the other card is untouched";
+}
+
 TEST_F(CardCommands, ErrorsSayWhy) {
     struct Case {
         const char* machine;  // "" for the demo
@@ -130,6 +152,9 @@ TEST_F(CardCommands, ErrorsSayWhy) {
         {"", "dir 2 1 sideways", 2, "the direction must be 'in' or 'out'"},
         {"", "list extra", 2, "unexpected argument 'extra'"},
         {"", "get --bogus 2 1PA", 2, "unknown option '--bogus'"},
+        {"", "irq 2 maybe", 2, "the action must be 'on', 'off' or 'ack', not 'maybe'"},
+        {"", "reset", 2, "expected CARD"},
+        {"", "status 1", 1, "no card with ID 1 (cards open: 0 2)"},
         {"unmappable.toml", "get 0 1PA", 1,
          "tarvex: the 0101 card at 00:01.0 is not opened: window 0xe0000000-0xe03fffff is not "
          "inside the BAR0 window of any card"},
@@ -153,7 +178,7 @@ TEST_F(CardCommands, ErrorsSayWhy) {
 
 TEST_F(CardCommands, HelpOfEachCommand) {
     Use(TARVEX_DEMO_MACHINE);
-    for (const char* command : {"list", "get", "set", "dir"}) {
+    for (const char* command : {"list", "get", "set", "dir", "status", "reset", "irq"}) {
         const Output r = Tarvex(std::string(command) + " --help");
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out.rfind(std::string("Usage: tarvex ") + command, 0), 0u) << r.out;

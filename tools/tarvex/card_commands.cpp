@@ -236,7 +236,111 @@ void DirHelp() {
         "  tarvex dir 2 J8 in\n");
 }
 
+void StatusHelp() {
+    std::printf(
+        "Usage: tarvex status [-n|--numeric] CARD\n"
+        "\n"
+        "Prints the control/status register (255) of the card with ID CARD (0-3), as\n"
+        "0x07, or with --numeric as a decimal number, through the single-card status\n"
+        "operation. What its bits mean is the card's; the simulated card's are in the\n"
+        "README.\n"
+        "\n"
+        "Example:\n"
+        "  tarvex status 2\n");
+}
+
+void ResetHelp() {
+    std::printf(
+        "Usage: tarvex reset CARD\n"
+        "\n"
+        "Resets the card with ID CARD (0-3): writes the reset command (0xC0) to its\n"
+        "control register. A reset card has every port an input.\n"
+        "\n"
+        "Example:\n"
+        "  tarvex reset 2\n");
+}
+
+void IrqHelp() {
+    std::printf(
+        "Usage: tarvex irq CARD on|off|ack\n"
+        "\n"
+        "Enables (0x0C), disables (0x08) or acknowledges (0x03) the interrupt of the card\n"
+        "with ID CARD (0-3) through its control register. Nothing waits for an interrupt:\n"
+        "poll 'tarvex status'.\n"
+        "\n"
+        "Examples:\n"
+        "  tarvex irq 2 on\n"
+        "  tarvex irq 2 ack\n");
+}
+
+// The single-card operations act on the card that the last multi-card access
+// reached; register 255 is refused by Ortex_in2 but still makes the card current,
+// with no access to it.
+void MakeCurrent(int32_t id) { Ortex_in2(id, 255); }
+
+// CARD as the only argument of `command`; -1 after a usage error.
+int32_t OnlyCard(int argc, char** argv, const char* command, int& status) {
+    if (argc - optind != 1) {
+        status = UsageError(command, "expected CARD");
+        return -1;
+    }
+    int32_t id;
+    if (!ParseCard(argv[optind], id)) {
+        status = UsageError(command, "CARD must be a card ID from 0 to 3, not '%s'", argv[optind]);
+        return -1;
+    }
+    return id;
+}
+
 }  // namespace
+
+int RunStatus(int argc, char** argv) {
+    bool numeric = false;
+    if (const int status = ParseOptions(argc, argv, "status", StatusHelp, &numeric); status >= 0)
+        return status;
+    int status = kExitOk;
+    const int32_t id = OnlyCard(argc, argv, "status", status);
+    if (id < 0) return status;
+    Cards cards;
+    if (!Require(cards, id)) return kExitFailure;
+    MakeCurrent(id);
+    std::printf(numeric ? "%d\n" : "0x%02x\n", Ortex_sts());
+    return kExitOk;
+}
+
+int RunReset(int argc, char** argv) {
+    if (const int status = ParseOptions(argc, argv, "reset", ResetHelp, nullptr); status >= 0)
+        return status;
+    int status = kExitOk;
+    const int32_t id = OnlyCard(argc, argv, "reset", status);
+    if (id < 0) return status;
+    Cards cards;
+    if (!Require(cards, id)) return kExitFailure;
+    MakeCurrent(id);
+    Ortex_srst();
+    return kExitOk;
+}
+
+int RunIrq(int argc, char** argv) {
+    if (const int status = ParseOptions(argc, argv, "irq", IrqHelp, nullptr); status >= 0)
+        return status;
+    if (argc - optind != 2) return UsageError("irq", "expected CARD on|off|ack");
+    int32_t id;
+    if (!ParseCard(argv[optind], id))
+        return UsageError("irq", "CARD must be a card ID from 0 to 3, not '%s'", argv[optind]);
+    const char* what = argv[optind + 1];
+    int32_t (*command)() = EqualsIgnoringCase(what, "on")    ? Ortex_enint
+                           : EqualsIgnoringCase(what, "off") ? Ortex_disint
+                           : EqualsIgnoringCase(what, "ack") ? Ortex_ackint
+                                                             : nullptr;
+    if (command == nullptr)
+        return UsageError("irq", "the action must be 'on', 'off' or 'ack', not '%s'", what);
+    Cards cards;
+    if (!Require(cards, id)) return kExitFailure;
+    MakeCurrent(id);
+    command();
+    return kExitOk;
+}
 
 int RunList(int argc, char** argv) {
     if (const int status = ParseOptions(argc, argv, "list", ListHelp, nullptr); status >= 0)

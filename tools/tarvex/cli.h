@@ -25,5 +25,8 @@ int RunList(int argc, char** argv);
 int RunGet(int argc, char** argv);
 int RunSet(int argc, char** argv);
 int RunDir(int argc, char** argv);
+int RunStatus(int argc, char** argv);
+int RunReset(int argc, char** argv);
+int RunIrq(int argc, char** argv);
 
 }  // namespace tarvex

@@ -14,6 +14,9 @@ constexpr tarvex::Command kCommands[] = {
     {"get", "read a port of a card", tarvex::RunGet},
     {"set", "write a byte to a port of a card", tarvex::RunSet},
     {"dir", "make a connector of a card input or output", tarvex::RunDir},
+    {"status", "read the control/status register of a card", tarvex::RunStatus},
+    {"reset", "reset a card", tarvex::RunReset},
+    {"irq", "enable, disable or acknowledge the interrupt of a card", tarvex::RunIrq},
 };
 
 void PrintHelp() {

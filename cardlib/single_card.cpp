@@ -1,0 +1,70 @@
+// The single-card operations: one current window, g_curBase, which the multi-card
+// accesses move too.
+#include <cmath>
+#include <cstdio>
+
+#include "card_table.h"
+#include "discovery.h"
+#include "mmio.h"
+#include "ortex.h"
+
+namespace {
+
+constexpr uint32_t kControlOffset = 4 * kRegisterControl;
+
+int32_t Command(uint8_t byte) {
+    if (g_curBase == nullptr) return 1;
+    MmioWrite8(g_curBase + kControlOffset, byte);
+    return 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t ORTEX_CALL Ortex_open(int32_t index) {
+    PrepareDiscovery();
+    DeviceRecord* d = FindCard(index);
+    if (d == nullptr) return 1;
+    g_curBase = MapCard(*d);
+    if (g_curBase == nullptr) return 2;
+    SetTickLength();
+    return 0;
+}
+
+int32_t ORTEX_CALL Ortex_close(void) {
+    ShutdownZynDrvX();
+    g_curBase = nullptr;
+    return 0;
+}
+
+int32_t ORTEX_CALL Ortex_in(int32_t reg) { return ReadCurrent(reg); }
+
+int32_t ORTEX_CALL Ortex_out(int32_t reg, int32_t value) { return WriteCurrent(reg, value); }
+
+int32_t ORTEX_CALL Ortex_srst(void) { return Command(0xC0); }
+int32_t ORTEX_CALL Ortex_enint(void) { return Command(0x0C); }
+int32_t ORTEX_CALL Ortex_disint(void) { return Command(0x08); }
+int32_t ORTEX_CALL Ortex_ackint(void) { return Command(0x03); }
+
+int32_t ORTEX_CALL Ortex_sts(void) {
+    if (g_curBase == nullptr) return 1;
+    return MmioRead8(g_curBase + kControlOffset);
+}
+
+int32_t ORTEX_CALL Ortex_setwr2wrdly(double delay) {
+    // An infinite or undefined delay would keep every later write waiting forever.
+    if (std::isfinite(delay)) g_wr2wrDelay = delay;
+    return 0;
+}
+
+int32_t ORTEX_CALL Ortex_LibVersion(int32_t* major, int32_t* minor) {
+    if (major == nullptr || minor == nullptr) return 1;
+    *major = 1;
+    *minor = 1;
+    std::printf("Veltrane ORTEX DLL V%d.%02d\n", *major, *minor);
+    std::fflush(stdout);
+    return 0;
+}
+
+}  // extern "C"
