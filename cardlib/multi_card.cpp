@@ -3,6 +3,7 @@
 #include "discovery.h"
 #include "mmio.h"
 #include "ortex.h"
+#include "registry_pass.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ extern "C" {
 
 int32_t ORTEX_CALL Ortex_open2(void) {
     PrepareDiscovery();
+    AnnotateFromRegistry();
     bool found = false;
     for (int i = 0; i < 4; ++i) {
         DeviceRecord* d = FindCard(i);

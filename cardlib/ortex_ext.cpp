@@ -5,6 +5,7 @@
 
 #include "card_table.h"
 #include "discovery.h"
+#include "registry_pass.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ extern "C" {
 
 int32_t ORTEX_CALL Ortex_ext_scan(void) {
     PrepareDiscovery();
+    AnnotateFromRegistry();
     return Ortex_ext_devcount();
 }
 

@@ -1,8 +1,8 @@
 /*
  * Ortex_32 extension interface for tools: what the PCI discovery found.
  *
- * Ortex_ext_scan() runs the discovery as the first open of the cards would (once per
- * process; later calls only count). The records and buses are then read by index
+ * Ortex_ext_scan() runs the discovery and the registry pass as an open of the cards
+ * would (the bus is scanned once per process). The records and buses are then read by index
  * into plain structures that the caller owns; after Ortex_open2, Ortex_ext_card
  * describes the card of each slot.
  */
@@ -54,8 +54,8 @@ typedef struct OrtexPciBus {
     uint8_t bridgeFunction;
 } OrtexPciBus;
 
-/* Runs the discovery if it has not run in this process; returns the number of
- * records. */
+/* Runs the discovery (if it has not run in this process) and the registry pass;
+ * returns the number of records. */
 ORTEX_API int32_t ORTEX_CALL Ortex_ext_scan(void);
 
 /* Number of device records (0 before the scan). */

@@ -22,3 +22,27 @@ bool OsGetVersion(OsVersionInfo& info);
 // The high-resolution performance counter and its ticks per second.
 bool OsQueryPerformanceCounter(int64_t& count);
 bool OsQueryPerformanceFrequency(int64_t& frequency);
+
+// The registry, read-only: what Windows keeps for the devices it enumerated. On a
+// simulated machine it is the machine's; on Linux it is generated from sysfs.
+using OsRegKey = const void*;
+constexpr uint32_t kHkeyLocalMachine = 0x80000002;
+constexpr uint32_t kHkeyDynData = 0x80000006;
+constexpr uint32_t kKeyRead = 0x20019;
+
+// Opens `path` below a root for reading; other access than kKeyRead is refused.
+bool OsRegOpenKey(uint32_t root, const char16_t* path, uint32_t access, OsRegKey& key);
+
+// The name of subkey `index` into room for `capacity` units with its terminating
+// zero; false past the last subkey or when the name does not fit.
+bool OsRegEnumKey(OsRegKey key, uint32_t index, char16_t* name, uint32_t capacity);
+
+bool OsRegQueryValueCount(OsRegKey key, uint32_t& count);
+
+// Value `index`: its name into room for `nameCapacity` units with its terminating
+// zero, its type, and its data into room for `dataSize` bytes (set to the bytes
+// written). False when there is no such value or the name or data does not fit.
+bool OsRegEnumValue(OsRegKey key, uint32_t index, char16_t* name, uint32_t nameCapacity,
+                    uint32_t& type, uint8_t* data, uint32_t& dataSize);
+
+void OsRegCloseKey(OsRegKey key);

@@ -7,6 +7,7 @@
 #include "discovery.h"
 #include "mmio.h"
 #include "ortex.h"
+#include "registry_pass.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ extern "C" {
 
 int32_t ORTEX_CALL Ortex_open(int32_t index) {
     PrepareDiscovery();
+    AnnotateFromRegistry();
     DeviceRecord* d = FindCard(index);
     if (d == nullptr) return 1;
     g_curBase = MapCard(*d);

@@ -13,6 +13,8 @@
 #include "card_model.h"
 #include "config_space.h"
 #include "fault_emulation.h"
+#include "reg_file.h"
+#include "registry_generator.h"
 #include "shared_state.h"
 
 namespace tarvexsim {
@@ -23,6 +25,7 @@ struct Machine::Impl {
     std::vector<EmulatedCard> cards;
     std::vector<uint8_t*> windows;  // per card, null until first mapped
     SharedState state;
+    Registry registry;
 };
 
 namespace {
@@ -39,6 +42,26 @@ std::string FunctionName(uint8_t bus, uint8_t device, uint8_t function) {
     char text[16];
     std::snprintf(text, sizeof text, "0000:%02x:%02x.%x", bus, device, function);
     return text;
+}
+
+Registry GeneratedRegistry(const MachineDesc& m) {
+    const PciIds ids = PciIds::LoadDefault();
+    std::vector<RegistryDevice> devices;
+    for (const FunctionDesc& f : m.functions) {
+        RegistryDevice d;
+        d.bus = f.address.bus;
+        d.device = f.address.device;
+        d.function = f.address.function;
+        d.vendorId = f.vendorId;
+        d.deviceId = f.deviceId;
+        d.subVendorId = f.subVendorId;
+        d.subSystemId = f.subSystemId;
+        d.revision = f.revision;
+        d.classCode = f.classCode;
+        d.description = DeviceDescription(ids, f.vendorId, f.deviceId);
+        devices.push_back(std::move(d));
+    }
+    return GenerateRegistry(devices, LayoutForVersion(m.os.major));
 }
 
 bool StateNameFromEnvironment(const MachineDesc& m, std::string& name, std::string& error) {
@@ -75,6 +98,10 @@ Machine* Machine::Load(const std::string& path, std::string& error) {
 
     auto impl = std::make_unique<Impl>();
     if (!ReadMachineFile(path, impl->desc, error)) return nullptr;
+    if (impl->desc.registryFile.empty())
+        impl->registry = GeneratedRegistry(impl->desc);
+    else if (!ReadRegFile(impl->desc.registryFile, impl->registry, error))
+        return nullptr;
     std::string stateName;
     if (!StateNameFromEnvironment(impl->desc, stateName, error)) return nullptr;
     if (!SharedState::Open(impl->desc, stateName, impl->state, error)) return nullptr;
@@ -98,6 +125,8 @@ Machine* Machine::Load(const std::string& path, std::string& error) {
 }
 
 const MachineDesc& Machine::desc() const { return impl_->desc; }
+
+const Registry& Machine::registry() const { return impl_->registry; }
 
 bool Machine::ConfigRead(uint8_t bus, uint8_t device, uint8_t function, uint16_t offset,
                          uint32_t& value, std::string& error) const {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "machine.h"
+#include "registry.h"
 #include "sim_api.h"
 #include "trace.h"
 
@@ -42,6 +43,10 @@ public:
     static Machine* Active();
 
     const MachineDesc& desc() const;
+
+    // The machine's registry: its .reg file, or entries generated from its PCI
+    // functions as its version of Windows lists them.
+    const Registry& registry() const;
 
     // The 32-bit word at a configuration offset (a multiple of 4, below 256).
     bool ConfigRead(uint8_t bus, uint8_t device, uint8_t function, uint16_t offset,

@@ -42,8 +42,11 @@ Output Shell(const std::string& command) {
     return result;
 }
 
+// Without a PCI ID database, so that the registry's descriptions do not depend on
+// the version installed.
 Output Tarvex(const std::string& args, const std::string& root) {
-    return Shell("ZYNDRVX_ROOT='" + root + "' '" TARVEX_BINARY "' " + args);
+    return Shell("ZYNDRVX_ROOT='" + root + "' TARVEX_PCI_IDS=/nonexistent '" TARVEX_BINARY "' " +
+                 args);
 }
 
 std::vector<std::string> SortedLines(const std::string& text) {
@@ -94,14 +97,23 @@ TEST(ScanCommand, VerboseAddsRegistersAndTheBusTree) {
               "\tSubsystem 0000:0000, header type 00, interrupt line 0\n"
               "\tBAR0 00000000 BAR1 00000000 BAR2 00000000 BAR3 00000000 BAR4 00000000 BAR5 00000000\n"
               "\tROM 00000000\n"
+              "\tDescription \"Device 8086:1237\"\n"
+              "\tHardware key PCI\\VEN_8086&DEV_1237&SUBSYS_00000000&REV_02\\4&1D5C3A00&0&00\n"
+              "\tClass GUID {4D36E97D-E325-11CE-BFC1-08002BE10318}\n"
               "00:1e.0 0604: 8086:244e (rev d9)\n"
               "\tSubsystem 0000:0000, header type 01, interrupt line 0\n"
               "\tBAR0 00000000 BAR1 00000000 BAR2 00000000 BAR3 00000000 BAR4 00000000 BAR5 00000000\n"
               "\tROM 00000000\n"
+              "\tDescription \"Device 8086:244e\"\n"
+              "\tHardware key PCI\\VEN_8086&DEV_244E&SUBSYS_00000000&REV_D9\\4&1D5C3A00&0&F0\n"
+              "\tClass GUID {4D36E97D-E325-11CE-BFC1-08002BE10318}\n"
               "01:00.0 1180: 534e:0101\n"
               "\tSubsystem 534e:0002, header type 00, interrupt line 11, bus mastering\n"
               "\tBAR0 fe000000 BAR1 0000e001 BAR2 00000000 BAR3 00000000 BAR4 00000000 BAR5 00000000\n"
               "\tROM 00000000\n"
+              "\tDescription \"TARVEX PCI Express Digital I/O Card\"\n"
+              "\tHardware key PCI\\VEN_534E&DEV_0101&SUBSYS_0002534E&REV_00\\4&1D5C4A11&0&00\n"
+              "\tClass GUID {7A1C3E52-0B4D-4E8F-9C61-534E494F0101}\n"
               "\n"
               "Bus tree:\n"
               "bus 00, subordinate 01\n"

@@ -183,14 +183,18 @@ int ParseOptions(int argc, char** argv, const char* command, void (*help)(), boo
 
 void ListHelp() {
     std::printf(
-        "Usage: tarvex list\n"
+        "Usage: tarvex list [-v|--verbose]\n"
         "\n"
         "Opens the cards and prints one line per card, by card ID:\n"
         "\n"
         "  ID KIND BB:DD.F BAR0\n"
         "\n"
         "e.g. '2 0101 01:00.0 0xfd000000'. A card that the scan found but that could not\n"
-        "be opened is named on standard error with the reason.\n");
+        "be opened is named on standard error with the reason.\n"
+        "\n"
+        "Options:\n"
+        "  -v, --verbose  add each card's registry data (description, hardware key,\n"
+        "                 class GUID), one tab-indented line each\n");
 }
 
 void GetHelp() {
@@ -343,8 +347,22 @@ int RunIrq(int argc, char** argv) {
 }
 
 int RunList(int argc, char** argv) {
-    if (const int status = ParseOptions(argc, argv, "list", ListHelp, nullptr); status >= 0)
-        return status;
+    static const option kOptions[] = {
+        {"verbose", no_argument, nullptr, 'v'},
+        {"help", no_argument, nullptr, 'h'},
+        {nullptr, 0, nullptr, 0},
+    };
+    bool verbose = false;
+    opterr = 0;
+    int c;
+    while ((c = getopt_long(argc, argv, "+vh", kOptions, nullptr)) != -1) {
+        if (c == 'h') {
+            ListHelp();
+            return kExitOk;
+        }
+        if (c != 'v') return UsageError("list", "unknown option '%s'", argv[optind - 1]);
+        verbose = true;
+    }
     if (optind < argc) return UsageError("list", "unexpected argument '%s'", argv[optind]);
     Cards cards;
     if (!Require(cards, -1)) return kExitFailure;
@@ -353,6 +371,13 @@ int RunList(int argc, char** argv) {
         if (Ortex_ext_card(id, &info) != 0 || info.valid != 1) continue;
         std::printf("%d %s %02x:%02x.%x 0x%08x\n", id, KindName(info.deviceId), info.bus,
                     info.device, info.function, info.bar0 & ~0xFu);
+        if (!verbose) continue;
+        for (int32_t i = 0; i < Ortex_ext_devcount(); ++i) {
+            OrtexPciFunction f;
+            if (Ortex_ext_device(i, &f) == 0 && f.bus == info.bus && f.device == info.device &&
+                f.function == info.function)
+                PrintRegistryData(f);
+        }
     }
     cards.ExplainMissing();
     return kExitOk;

@@ -28,4 +28,15 @@ int UsageError(const char* command, const char* format, ...) {
     return kExitUsage;
 }
 
+void PrintRegistryData(const OrtexPciFunction& f) {
+    if (f.inRegistry != 1) {
+        std::printf("\tNot in the registry\n");
+        return;
+    }
+    std::printf("\tDescription \"%s\"\n", f.description);
+    std::printf("\tHardware key %s\n", f.hardwareKey);
+    if (f.enumKey[0] != '\0') std::printf("\tEnum key %s\n", f.enumKey);
+    if (f.classGuidText[0] != '\0') std::printf("\tClass GUID %s\n", f.classGuidText);
+}
+
 }  // namespace tarvex

@@ -2,6 +2,8 @@
 // exit status 0 on success, 1 on failure, 2 on a usage error.
 #pragma once
 
+#include "cardlib/ortex_ext.h"
+
 namespace tarvex {
 
 constexpr int kExitOk = 0;
@@ -13,6 +15,10 @@ constexpr int kExitUsage = 2;
 
 // "tarvex: <message>" and a pointer to --help on standard error; returns kExitUsage.
 [[gnu::format(printf, 2, 3)]] int UsageError(const char* command, const char* format, ...);
+
+
+// The registry data of a record, one tab-indented line each.
+void PrintRegistryData(const ::OrtexPciFunction& f);
 
 struct Command {
     const char* name;

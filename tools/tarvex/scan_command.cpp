@@ -26,8 +26,9 @@ void PrintHelp() {
         "buses behind each bridge, depth first.\n"
         "\n"
         "Options:\n"
-        "  -v, --verbose  add the header type, interrupt line, BAR0..BAR5 and ROM base\n"
-        "                 of each function, and the bus tree\n"
+        "  -v, --verbose  add the header type, interrupt line, BAR0..BAR5, ROM base and\n"
+        "                 registry data (description, hardware key, class GUID) of each\n"
+        "                 function, and the bus tree\n"
         "  -h, --help     show this help and exit\n"
         "\n"
         "Examples:\n"
@@ -50,6 +51,7 @@ void PrintDetails(const OrtexPciFunction& f) {
     std::printf("\t");
     for (int i = 0; i < 6; ++i) std::printf("BAR%d %08x%s", i, f.bar[i], i < 5 ? " " : "\n");
     std::printf("\tROM %08x\n", f.romBase);
+    PrintRegistryData(f);
 }
 
 void PrintBusTree() {

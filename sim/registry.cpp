@@ -1,0 +1,117 @@
+#include "registry.h"
+
+namespace tarvexsim {
+namespace {
+
+std::u16string Fold(std::u16string_view name) {
+    std::u16string folded(name);
+    for (char16_t& c : folded)
+        if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
+    return folded;
+}
+
+}  // namespace
+
+RegistryKey& RegistryKey::Child(std::u16string_view name) {
+    auto& slot = children_[Fold(name)];
+    if (!slot) slot = std::make_unique<RegistryKey>(std::u16string(name));
+    return *slot;
+}
+
+const RegistryKey* RegistryKey::FindChild(std::u16string_view name) const {
+    const auto it = children_.find(Fold(name));
+    return it == children_.end() ? nullptr : it->second.get();
+}
+
+const RegistryKey* RegistryKey::ChildAt(size_t index) const {
+    if (index >= children_.size()) return nullptr;
+    auto it = children_.begin();
+    std::advance(it, static_cast<std::ptrdiff_t>(index));
+    return it->second.get();
+}
+
+void RegistryKey::SetValue(RegistryValue value) {
+    const std::u16string folded = Fold(value.name);
+    for (RegistryValue& v : values_)
+        if (Fold(v.name) == folded) {
+            v = std::move(value);
+            return;
+        }
+    values_.push_back(std::move(value));
+}
+
+Registry::Registry()
+    : localMachine_(std::make_unique<RegistryKey>(u"HKEY_LOCAL_MACHINE")),
+      dynData_(std::make_unique<RegistryKey>(u"HKEY_DYN_DATA")) {}
+
+RegistryKey* Registry::Root(uint32_t root) {
+    return root == kHkeyLocalMachine ? localMachine_.get()
+           : root == kHkeyDynData    ? dynData_.get()
+                                     : nullptr;
+}
+
+const RegistryKey* Registry::Root(uint32_t root) const {
+    return const_cast<Registry*>(this)->Root(root);
+}
+
+const RegistryKey* Registry::Find(const RegistryKey& from, std::u16string_view path) {
+    const RegistryKey* key = &from;
+    while (key != nullptr && !path.empty()) {
+        const size_t cut = path.find(u'\\');
+        const std::u16string_view part = path.substr(0, cut);
+        if (part.empty()) return nullptr;  // "a\\b" or a leading or trailing backslash
+        key = key->FindChild(part);
+        path = cut == std::u16string_view::npos ? std::u16string_view() : path.substr(cut + 1);
+        if (cut != std::u16string_view::npos && path.empty()) return nullptr;
+    }
+    return key;
+}
+
+RegistryKey& Registry::Create(RegistryKey& from, std::u16string_view path) {
+    RegistryKey* key = &from;
+    while (!path.empty()) {
+        const size_t cut = path.find(u'\\');
+        const std::u16string_view part = path.substr(0, cut);
+        if (!part.empty()) key = &key->Child(part);
+        path = cut == std::u16string_view::npos ? std::u16string_view() : path.substr(cut + 1);
+    }
+    return *key;
+}
+
+std::vector<uint8_t> TextData(std::u16string_view text) {
+    std::vector<uint8_t> data;
+    data.reserve(2 * text.size() + 2);
+    for (char16_t c : text) {
+        data.push_back(static_cast<uint8_t>(c));
+        data.push_back(static_cast<uint8_t>(c >> 8));
+    }
+    data.push_back(0);
+    data.push_back(0);
+    return data;
+}
+
+std::u16string Utf16(std::string_view utf8) {
+    std::u16string out;
+    for (size_t i = 0; i < utf8.size();) {
+        const auto b = static_cast<unsigned char>(utf8[i]);
+        uint32_t cp;
+        size_t n;
+        if (b < 0x80) cp = b, n = 1;
+        else if ((b >> 5) == 6) cp = b & 0x1F, n = 2;
+        else if ((b >> 4) == 14) cp = b & 0x0F, n = 3;
+        else cp = b & 0x07, n = 4;
+        for (size_t k = 1; k < n && i + k < utf8.size(); ++k)
+            cp = cp << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        i += n;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.push_back(static_cast<char16_t>(cp));
+        }
+    }
+    return out;
+}
+
+}  // namespace tarvexsim

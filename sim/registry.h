@@ -1,0 +1,81 @@
+// A Windows registry held in memory, read-only to the card library: what a
+// simulated machine's .reg file holds, or entries generated from PCI functions as
+// Windows lists them. Names are UTF-16 and compared without regard to ASCII case, as
+// Windows does; subkeys enumerate in that order, values in the order written.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sim_api.h"
+
+namespace tarvexsim {
+
+constexpr uint32_t kHkeyLocalMachine = 0x80000002;
+constexpr uint32_t kHkeyDynData = 0x80000006;
+
+constexpr uint32_t kRegNone = 0;
+constexpr uint32_t kRegSz = 1;
+constexpr uint32_t kRegExpandSz = 2;
+constexpr uint32_t kRegBinary = 3;
+constexpr uint32_t kRegDword = 4;
+constexpr uint32_t kRegMultiSz = 7;
+
+struct RegistryValue {
+    std::u16string name;  // "" for the default value
+    uint32_t type = kRegNone;
+    std::vector<uint8_t> data;
+};
+
+class TARVEXSIM_API RegistryKey {
+public:
+    explicit RegistryKey(std::u16string name) : name_(std::move(name)) {}
+
+    const std::u16string& name() const { return name_; }
+
+    // The subkey of that name, made when absent.
+    RegistryKey& Child(std::u16string_view name);
+    const RegistryKey* FindChild(std::u16string_view name) const;
+    // Subkey `index` in enumeration order, or null past the last.
+    const RegistryKey* ChildAt(size_t index) const;
+    size_t ChildCount() const { return children_.size(); }
+
+    // Replaces a value of the same name.
+    void SetValue(RegistryValue value);
+    const std::vector<RegistryValue>& values() const { return values_; }
+
+private:
+    std::u16string name_;
+    std::map<std::u16string, std::unique_ptr<RegistryKey>> children_;  // by folded name
+    std::vector<RegistryValue> values_;
+};
+
+class TARVEXSIM_API Registry {
+public:
+    Registry();
+
+    // The root of HKEY_LOCAL_MACHINE or HKEY_DYN_DATA; null for any other handle.
+    RegistryKey* Root(uint32_t root);
+    const RegistryKey* Root(uint32_t root) const;
+
+    // The key at a backslash-separated path below `from`; null when there is none.
+    static const RegistryKey* Find(const RegistryKey& from, std::u16string_view path);
+    // The key at that path, made with every key above it when absent.
+    static RegistryKey& Create(RegistryKey& from, std::u16string_view path);
+
+private:
+    std::unique_ptr<RegistryKey> localMachine_;
+    std::unique_ptr<RegistryKey> dynData_;
+};
+
+// A text value's data: UTF-16LE with its terminating zero.
+TARVEXSIM_API std::vector<uint8_t> TextData(std::u16string_view text);
+
+// UTF-8 (assumed valid) as UTF-16, for names built in code.
+TARVEXSIM_API std::u16string Utf16(std::string_view utf8);
+
+}  // namespace tarvexsim
