@@ -57,8 +57,10 @@ std::vector<tarvexsim::RegistryDevice> SysfsDevices() {
     return devices;
 }
 
+const Registry* s_chosen = nullptr;
+
 // Built at the first registry call of the process and kept.
-const Registry& TheRegistry() {
+const Registry& MachineRegistry() {
     static const Registry& registry = []() -> const Registry& {
         const char* sim = std::getenv("TARVEX_SIM");
         if (sim != nullptr && *sim != '\0') {
@@ -76,6 +78,8 @@ const Registry& TheRegistry() {
     }();
     return registry;
 }
+
+const Registry& TheRegistry() { return s_chosen != nullptr ? *s_chosen : MachineRegistry(); }
 
 const RegistryKey* KeyOf(OsRegKey key) { return static_cast<const RegistryKey*>(key); }
 
@@ -122,3 +126,5 @@ bool OsRegEnumValue(OsRegKey key, uint32_t index, char16_t* name, uint32_t nameC
 }
 
 void OsRegCloseKey(OsRegKey) {}
+
+void OsRegUseRegistry(const tarvexsim::Registry* registry) { s_chosen = registry; }

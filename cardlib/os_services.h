@@ -46,3 +46,11 @@ bool OsRegEnumValue(OsRegKey key, uint32_t index, char16_t* name, uint32_t nameC
                     uint32_t& type, uint8_t* data, uint32_t& dataSize);
 
 void OsRegCloseKey(OsRegKey key);
+
+namespace tarvexsim {
+class Registry;
+}
+
+// Serves the registry calls from `registry` instead of the machine's (null: the
+// machine's again), for code that drives the registry pass with registries of its own.
+void OsRegUseRegistry(const tarvexsim::Registry* registry);

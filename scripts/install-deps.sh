@@ -9,6 +9,8 @@ packages=(
     libtomlplusplus-dev     # machine files of the simulator
     libgtest-dev            # the tests
     libbenchmark-dev        # the benchmarks
+    clang libclang-rt-14-dev  # the fuzz targets (libFuzzer)
+    pci.ids                 # device names for the registry generated on Linux
     pciutils                # lspci, which the scan is compared with
 )
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -191,6 +192,54 @@ TEST(ScanCommand, MatchesLspciOnThisMachine) {
     ASSERT_EQ(ours.status, 0) << ours.err;
     ASSERT_EQ(lspci.status, 0) << lspci.err;
     EXPECT_EQ(SortedLines(ours.out), LspciDomainZero(lspci.out));
+}
+
+}  // namespace
+
+namespace {
+
+// The quoted fields of an `lspci -mm` line, after its slot.
+std::vector<std::string> QuotedFields(const std::string& line) {
+    std::vector<std::string> fields;
+    for (size_t at = line.find('"'); at != std::string::npos; at = line.find('"', at + 1)) {
+        const size_t end = line.find('"', at + 1);
+        if (end == std::string::npos) break;
+        fields.push_back(line.substr(at + 1, end - at - 1));
+        at = end;
+    }
+    return fields;
+}
+
+TEST(ScanCommand, RecordsOfThisMachineCarryTheNamesLspciShows) {
+    if (!std::filesystem::is_directory("/sys/bus/pci/devices"))
+        GTEST_SKIP() << "this machine has no /sys/bus/pci";
+    if (Shell("command -v lspci").status != 0 || !std::filesystem::exists("/usr/share/misc/pci.ids"))
+        GTEST_SKIP() << "lspci and pci.ids (Debian packages pciutils, pci.ids) are not installed";
+    const Output ours = Shell("env -u ZYNDRVX_ROOT -u TARVEX_PCI_IDS '" TARVEX_BINARY "' scan --verbose");
+    const Output lspci = Shell("lspci -mm");
+    ASSERT_EQ(ours.status, 0) << ours.err;
+
+    std::map<std::string, std::string> descriptions;  // by slot
+    std::string slot;
+    std::istringstream in(ours.out);
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line[0] != '\t') slot = line.substr(0, 7);
+        const std::string tag = "\tDescription \"";
+        if (line.rfind(tag, 0) == 0) descriptions[slot] = line.substr(tag.size(), line.size() - tag.size() - 1);
+    }
+    std::istringstream listing(lspci.out);
+    int compared = 0;
+    for (std::string line; std::getline(listing, line);) {
+        const std::vector<std::string> f = QuotedFields(line);
+        if (f.size() < 3 || line.size() < 7 || line[2] != ':') continue;  // other domains
+        // Vista and later keep the name after "@file.inf,%key%;", and the pass takes
+        // it up to the next comma or semicolon.
+        std::string name = f[1] + " " + f[2];
+        name = name.substr(0, name.find_first_of(",;"));
+        EXPECT_EQ(descriptions[line.substr(0, 7)], name) << line;
+        ++compared;
+    }
+    EXPECT_GT(compared, 0);
 }
 
 }  // namespace

@@ -1,0 +1,14 @@
+// The .reg parser on arbitrary bytes.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "reg_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    tarvexsim::Registry registry;
+    std::string error;
+    tarvexsim::ParseRegText(std::string(reinterpret_cast<const char*>(data), size), "fuzz.reg", registry,
+                            error);
+    return 0;
+}
