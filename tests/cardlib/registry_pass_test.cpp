@@ -169,6 +169,14 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"00:02.0", 1, "Bridge", "PCI\\VEN_104C&DEV_8231&SUBSYS_22221111&REV_01\\i", "", ""}},
                  "[[function]]\naddress = \"00:02.0\"\nid = \"104c:8231\"\nrevision = 1\n"
                  "subsystem = \"1111:2222\"\n"},
+        PassCase{"FallbackKeyWithoutTheSubsystem",
+                 "xp",
+                 "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\PCI\\VEN_10EC&DEV_8168&SUBSYS_00000000&REV_06\\x]\n"
+                 "\"LocationInformation\"=\"PCI bus 0, device 3, function 0\"\n\"DeviceDesc\"=\"NIC\"\n\n"
+                 "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\PCI\\VEN_10EC&DEV_8168&SUBSYS_00000000&REV_06\\x\\Control]\n",
+                 {{"00:03.0", 1, "NIC", "PCI\\VEN_10EC&DEV_8168&SUBSYS_00000000&REV_06\\x", "", ""}},
+                 "[[function]]\naddress = \"00:03.0\"\nid = \"10ec:8168\"\nrevision = 6\n"
+                 "subsystem = \"1043:8432\"\n"},
         PassCase{"LongAndNonAsciiTexts",
                  "xp",
                  // Data of 300 characters does not fit the pass's buffer and is skipped;
