@@ -3,6 +3,7 @@
 // name=data lines, long hex data continued with a backslash at the line's end.
 #include "reg_file.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -30,28 +31,13 @@ std::u16string Decode(const std::string& bytes) {
                                                  static_cast<uint8_t>(bytes[i + 1]) << 8));
         return text;
     }
-    size_t start = bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    const size_t start = bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     std::u16string text;
-    size_t line = 1;
-    for (size_t i = start; i < bytes.size();) {
-        const auto b = static_cast<uint8_t>(bytes[i]);
-        size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
-        if (n == 0 || i + n > bytes.size()) Throw(line, "the file is neither UTF-8 nor UTF-16LE text");
-        uint32_t cp = n == 1 ? b : b & (0x7F >> n);
-        for (size_t k = 1; k < n; ++k) {
-            const auto c = static_cast<uint8_t>(bytes[i + k]);
-            if ((c >> 6) != 2) Throw(line, "the file is neither UTF-8 nor UTF-16LE text");
-            cp = cp << 6 | (c & 0x3F);
-        }
-        if (b == '\n') ++line;
-        i += n;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            text.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            text.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-        } else {
-            text.push_back(static_cast<char16_t>(cp));
-        }
+    size_t badAt = 0;
+    if (!DecodeUtf8(std::string_view(bytes).substr(start), text, badAt)) {
+        const size_t line = 1 + static_cast<size_t>(std::count(bytes.begin(), bytes.begin() +
+                                                                   static_cast<std::ptrdiff_t>(start + badAt), '\n'));
+        Throw(line, "the file is neither UTF-8 nor UTF-16LE text");
     }
     return text;
 }

@@ -90,18 +90,19 @@ std::vector<uint8_t> TextData(std::u16string_view text) {
     return data;
 }
 
-std::u16string Utf16(std::string_view utf8) {
-    std::u16string out;
+bool DecodeUtf8(std::string_view utf8, std::u16string& out, size_t& badAt) {
+    out.clear();
     for (size_t i = 0; i < utf8.size();) {
-        const auto b = static_cast<unsigned char>(utf8[i]);
-        uint32_t cp;
-        size_t n;
-        if (b < 0x80) cp = b, n = 1;
-        else if ((b >> 5) == 6) cp = b & 0x1F, n = 2;
-        else if ((b >> 4) == 14) cp = b & 0x0F, n = 3;
-        else cp = b & 0x07, n = 4;
-        for (size_t k = 1; k < n && i + k < utf8.size(); ++k)
-            cp = cp << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+        const auto b = static_cast<uint8_t>(utf8[i]);
+        const size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+        badAt = i;
+        if (n == 0 || i + n > utf8.size()) return false;
+        uint32_t cp = n == 1 ? b : b & (0x7Fu >> n);
+        for (size_t k = 1; k < n; ++k) {
+            const auto c = static_cast<uint8_t>(utf8[i + k]);
+            if ((c >> 6) != 2) return false;
+            cp = cp << 6 | (c & 0x3F);
+        }
         i += n;
         if (cp >= 0x10000) {
             cp -= 0x10000;
@@ -111,7 +112,14 @@ std::u16string Utf16(std::string_view utf8) {
             out.push_back(static_cast<char16_t>(cp));
         }
     }
-    return out;
+    return true;
+}
+
+std::u16string Utf16(std::string_view utf8) {
+    std::u16string out;
+    size_t badAt;
+    if (DecodeUtf8(utf8, out, badAt)) return out;
+    return std::u16string(utf8.begin(), utf8.end());
 }
 
 }  // namespace tarvexsim

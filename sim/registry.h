@@ -75,7 +75,12 @@ private:
 // A text value's data: UTF-16LE with its terminating zero.
 TARVEXSIM_API std::vector<uint8_t> TextData(std::u16string_view text);
 
-// UTF-8 (assumed valid) as UTF-16, for names built in code.
+// UTF-8 as UTF-16; false at the first byte that is not UTF-8, whose offset is then
+// in `badAt`.
+TARVEXSIM_API bool DecodeUtf8(std::string_view utf8, std::u16string& out, size_t& badAt);
+
+// UTF-8 as UTF-16, for names built in code; text that is not UTF-8 is taken as
+// Latin-1.
 TARVEXSIM_API std::u16string Utf16(std::string_view utf8);
 
 }  // namespace tarvexsim

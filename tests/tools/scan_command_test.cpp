@@ -14,34 +14,12 @@
 #include <vector>
 
 #include "support/fake_sysfs.h"
+#include "support/shell.h"
 
 namespace {
 
-struct Output {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs a shell command line; standard error is collected apart from standard output.
-Output Shell(const std::string& command) {
-    char errPath[] = "/tmp/tarvex-test-err-XXXXXX";
-    const int errFd = ::mkstemp(errPath);
-    if (errFd < 0) return {};
-    ::close(errFd);
-    Output result;
-    if (FILE* pipe = ::popen((command + " 2>" + errPath).c_str(), "r")) {
-        char buffer[4096];
-        size_t n;
-        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
-        const int status = ::pclose(pipe);
-        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    std::ifstream err(errPath);
-    result.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
-    ::unlink(errPath);
-    return result;
-}
+using shelltest::Output;
+using shelltest::Shell;
 
 // Without a PCI ID database, so that the registry's descriptions do not depend on
 // the version installed.

@@ -157,30 +157,6 @@ bool ParseConnector(const char* text, int& connector) {
     return true;
 }
 
-// Options shared by the card commands: --help, and --numeric where `numeric` is
-// given. Returns -1 to go on, or the exit status.
-int ParseOptions(int argc, char** argv, const char* command, void (*help)(), bool* numeric) {
-    static const option kOptions[] = {
-        {"numeric", no_argument, nullptr, 'n'},
-        {"help", no_argument, nullptr, 'h'},
-        {nullptr, 0, nullptr, 0},
-    };
-    opterr = 0;
-    int c;
-    while ((c = getopt_long(argc, argv, numeric != nullptr ? "+nh" : "+h", kOptions, nullptr)) != -1) {
-        if (c == 'h') {
-            help();
-            return kExitOk;
-        }
-        if (c == 'n' && numeric != nullptr) {
-            *numeric = true;
-            continue;
-        }
-        return UsageError(command, "unknown option '%s'", argv[optind - 1]);
-    }
-    return -1;
-}
-
 void ListHelp() {
     std::printf(
         "Usage: tarvex list [-v|--verbose]\n"
@@ -300,7 +276,7 @@ int32_t OnlyCard(int argc, char** argv, const char* command, int& status) {
 
 int RunStatus(int argc, char** argv) {
     bool numeric = false;
-    if (const int status = ParseOptions(argc, argv, "status", StatusHelp, &numeric); status >= 0)
+    if (const int status = ParseOptions(argc, argv, "status", StatusHelp, {"numeric", 'n', &numeric}); status >= 0)
         return status;
     int status = kExitOk;
     const int32_t id = OnlyCard(argc, argv, "status", status);
@@ -313,7 +289,7 @@ int RunStatus(int argc, char** argv) {
 }
 
 int RunReset(int argc, char** argv) {
-    if (const int status = ParseOptions(argc, argv, "reset", ResetHelp, nullptr); status >= 0)
+    if (const int status = ParseOptions(argc, argv, "reset", ResetHelp); status >= 0)
         return status;
     int status = kExitOk;
     const int32_t id = OnlyCard(argc, argv, "reset", status);
@@ -326,7 +302,7 @@ int RunReset(int argc, char** argv) {
 }
 
 int RunIrq(int argc, char** argv) {
-    if (const int status = ParseOptions(argc, argv, "irq", IrqHelp, nullptr); status >= 0)
+    if (const int status = ParseOptions(argc, argv, "irq", IrqHelp); status >= 0)
         return status;
     if (argc - optind != 2) return UsageError("irq", "expected CARD on|off|ack");
     int32_t id;
@@ -347,22 +323,10 @@ int RunIrq(int argc, char** argv) {
 }
 
 int RunList(int argc, char** argv) {
-    static const option kOptions[] = {
-        {"verbose", no_argument, nullptr, 'v'},
-        {"help", no_argument, nullptr, 'h'},
-        {nullptr, 0, nullptr, 0},
-    };
     bool verbose = false;
-    opterr = 0;
-    int c;
-    while ((c = getopt_long(argc, argv, "+vh", kOptions, nullptr)) != -1) {
-        if (c == 'h') {
-            ListHelp();
-            return kExitOk;
-        }
-        if (c != 'v') return UsageError("list", "unknown option '%s'", argv[optind - 1]);
-        verbose = true;
-    }
+    if (const int status = ParseOptions(argc, argv, "list", ListHelp, {"verbose", 'v', &verbose});
+        status >= 0)
+        return status;
     if (optind < argc) return UsageError("list", "unexpected argument '%s'", argv[optind]);
     Cards cards;
     if (!Require(cards, -1)) return kExitFailure;
@@ -385,7 +349,7 @@ int RunList(int argc, char** argv) {
 
 int RunGet(int argc, char** argv) {
     bool numeric = false;
-    if (const int status = ParseOptions(argc, argv, "get", GetHelp, &numeric); status >= 0)
+    if (const int status = ParseOptions(argc, argv, "get", GetHelp, {"numeric", 'n', &numeric}); status >= 0)
         return status;
     if (argc - optind != 2) return UsageError("get", "expected CARD PORT");
     int32_t id, reg;
@@ -402,7 +366,7 @@ int RunGet(int argc, char** argv) {
 }
 
 int RunSet(int argc, char** argv) {
-    if (const int status = ParseOptions(argc, argv, "set", SetHelp, nullptr); status >= 0)
+    if (const int status = ParseOptions(argc, argv, "set", SetHelp); status >= 0)
         return status;
     if (argc - optind != 3) return UsageError("set", "expected CARD PORT BYTE");
     int32_t id, reg, value;
@@ -421,7 +385,7 @@ int RunSet(int argc, char** argv) {
 }
 
 int RunDir(int argc, char** argv) {
-    if (const int status = ParseOptions(argc, argv, "dir", DirHelp, nullptr); status >= 0)
+    if (const int status = ParseOptions(argc, argv, "dir", DirHelp); status >= 0)
         return status;
     if (argc - optind != 3) return UsageError("dir", "expected CARD CONNECTOR in|out");
     int32_t id;

@@ -1,7 +1,10 @@
 #include "cli.h"
 
+#include <getopt.h>
+
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
 namespace tarvex {
 
@@ -26,6 +29,29 @@ int UsageError(const char* command, const char* format, ...) {
     else
         std::fputs("\nTry 'tarvex --help'.\n", stderr);
     return kExitUsage;
+}
+
+int ParseOptions(int argc, char** argv, const char* command, void (*help)(), Flag flag) {
+    const option options[] = {
+        {"help", no_argument, nullptr, 'h'},
+        {flag.name, no_argument, nullptr, flag.letter},
+        {nullptr, 0, nullptr, 0},
+    };
+    const std::string letters = std::string("+h") + (flag.letter != 0 ? std::string(1, flag.letter) : "");
+    opterr = 0;
+    int c;
+    while ((c = getopt_long(argc, argv, letters.c_str(), options, nullptr)) != -1) {
+        if (c == 'h') {
+            help();
+            return kExitOk;
+        }
+        if (flag.letter != 0 && c == flag.letter) {
+            *flag.set = true;
+            continue;
+        }
+        return UsageError(command, "unknown option '%s'", argv[optind - 1]);
+    }
+    return -1;
 }
 
 void PrintRegistryData(const OrtexPciFunction& f) {

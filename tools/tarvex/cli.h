@@ -20,6 +20,18 @@ constexpr int kExitUsage = 2;
 // The registry data of a record, one tab-indented line each.
 void PrintRegistryData(const ::OrtexPciFunction& f);
 
+// A flag a command takes besides --help, e.g. {"verbose", 'v', &verbose}.
+struct Flag {
+    const char* name = nullptr;
+    char letter = 0;
+    bool* set = nullptr;
+};
+
+// Parses a command's options: --help prints `help`, the flag sets its bool, anything
+// else is a usage error. Returns -1 to go on, or the exit status to end with; optind
+// is then at the first argument.
+int ParseOptions(int argc, char** argv, const char* command, void (*help)(), Flag flag = {});
+
 struct Command {
     const char* name;
     const char* summary;

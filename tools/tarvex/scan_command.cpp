@@ -74,26 +74,10 @@ void PrintBusTree() {
 }  // namespace
 
 int RunScan(int argc, char** argv) {
-    static const option kOptions[] = {
-        {"verbose", no_argument, nullptr, 'v'},
-        {"help", no_argument, nullptr, 'h'},
-        {nullptr, 0, nullptr, 0},
-    };
     bool verbose = false;
-    opterr = 0;
-    int c;
-    while ((c = getopt_long(argc, argv, "vh", kOptions, nullptr)) != -1) {
-        switch (c) {
-            case 'v':
-                verbose = true;
-                break;
-            case 'h':
-                PrintHelp();
-                return kExitOk;
-            default:
-                return UsageError("scan", "unknown option '%s'", argv[optind - 1]);
-        }
-    }
+    if (const int status = ParseOptions(argc, argv, "scan", PrintHelp, {"verbose", 'v', &verbose});
+        status >= 0)
+        return status;
     if (optind < argc) return UsageError("scan", "unexpected argument '%s'", argv[optind]);
 
     const int32_t count = Ortex_ext_scan();
