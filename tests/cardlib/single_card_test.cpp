@@ -61,6 +61,13 @@ TEST(SingleCard, OpenCountsThe0101CardsFirst) {
     EXPECT_EQ(Ortex_in(0), 1);
 }
 
+TEST(SingleCard, OpenPastTheLastCardFindsNone) {
+    UseMachine("five_cards.toml");
+    EXPECT_EQ(Ortex_open(5), 1);
+    EXPECT_EQ(Ortex_in(0), 1) << "nothing was opened";
+    EXPECT_EQ(Ortex_open(4), 0) << "the fifth card, the 494f card";
+}
+
 TEST(SingleCard, AfterOpen2TheLastCardMappedIsCurrent) {
     UseMachine("five_cards.toml");
     ASSERT_EQ(Ortex_open2(), 0);
