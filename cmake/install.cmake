@@ -36,3 +36,9 @@ install(FILES ${CMAKE_CURRENT_BINARY_DIR}/OrtexConfig.cmake
 file(RELATIVE_PATH TARVEX_PC_TO_PREFIX "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
 configure_file(cmake/ortex.pc.in ${CMAKE_CURRENT_BINARY_DIR}/ortex.pc @ONLY)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/ortex.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+if(TARGET TARVEXU)
+    set_target_properties(TARVEXU PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
+    install(TARGETS TARVEXU RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(FILES utility/app/tarvexu.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+endif()

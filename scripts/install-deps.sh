@@ -11,6 +11,7 @@ packages=(
     libbenchmark-dev        # the benchmarks
     clang libclang-rt-14-dev  # the fuzz targets (libFuzzer)
     pci.ids                 # device names for the registry generated on Linux
+    qt6-base-dev fonts-dejavu-extra  # the bench utility, and the font of its dialogs
     pciutils                # lspci, which the scan is compared with
 )
 

@@ -1,0 +1,30 @@
+#include "form_view.h"
+
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QScreen>
+
+#include "dialog_units.h"
+#include "resources.h"
+
+FormView::FormView(QWidget* parent) : QWidget(parent) {
+    setFont(DialogFont());
+    const res::DialogTemplate& form = res::PanelFormTemplate();
+    setFixedSize(DluToPixels(QRect(0, 0, form.width, form.height), BaseUnitsOf(font())).size());
+}
+
+void FormView::OnInitialUpdate() { FitFrame(); }
+
+void FormView::FitFrame() {
+    auto* frame = qobject_cast<QMainWindow*>(window());
+    if (frame == nullptr) return;
+    const auto shrinkToFit = [this, frame] {
+        ++fitCount_;
+        const QSize fitted = frame->sizeHint();
+        const QSize now = frame->size();
+        frame->resize(std::min(now.width(), fitted.width()), std::min(now.height(), fitted.height()));
+    };
+    shrinkToFit();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen != nullptr && screen->size().height() > 766) shrinkToFit();
+}

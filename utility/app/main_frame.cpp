@@ -1,0 +1,132 @@
+#include "main_frame.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include "resources.h"
+
+QRect FramePlacement(int screenWidth, int screenHeight, int displayHeight, QSize fitted) {
+    const QSize size = displayHeight <= 767 ? QSize(414, 527) : fitted;
+    return QRect((screenWidth - size.width()) / 2, (screenHeight - size.height()) / 2, size.width(),
+                 size.height());
+}
+
+CMainFrame::CMainFrame() {
+    // A caption with system menu and minimise box; no maximise box and no sizing.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setWindowTitle(res::TemplateFields().value(0));  // "TARVEXU V1.1", never changed
+    setWindowIcon(res::AppIcon());
+    BuildMenu();
+
+    auto* toolbar = new QToolBar(this);  // a band without buttons
+    toolbar->setObjectName("toolbar");
+    toolbar->setMovable(false);
+    toolbar->setFixedHeight(6);
+    addToolBar(Qt::TopToolBarArea, toolbar);
+
+    BuildStatusBar();
+    for (const res::Accelerator& a : res::Accelerators()) {
+        auto* action = new QAction(this);
+        action->setShortcut(a.keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, [this, command = a.command] { RunCommand(command); });
+        addAction(action);
+    }
+}
+
+void CMainFrame::BuildMenu() {
+    for (const res::MenuItem& top : res::MainMenu()) {
+        if (top.items.empty()) {
+            // "Driver" and "Option": entries with no command, which do nothing.
+            menuBar()->addAction(top.text);
+            continue;
+        }
+        QMenu* menu = menuBar()->addMenu(top.text);
+        for (const res::MenuItem& item : top.items) {
+            if (item.text.isEmpty()) {
+                menu->addSeparator();
+                continue;
+            }
+            QAction* action = menu->addAction(item.text);
+            action->setData(item.command);
+            connect(action, &QAction::triggered, this, [this, command = item.command] { RunCommand(command); });
+        }
+        connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateMenuStates);
+    }
+    UpdateMenuStates();
+}
+
+void CMainFrame::UpdateMenuStates() {
+    for (QAction* top : menuBar()->actions()) {
+        if (top->menu() == nullptr) continue;
+        for (QAction* action : top->menu()->actions())
+            if (!action->isSeparator()) action->setEnabled(Handles(action->data().toInt()));
+    }
+}
+
+void CMainFrame::BuildStatusBar() {
+    // The panes sit at fixed places: "Ready" in a bordered 395-pixel first pane, then
+    // the CAP and NUM indicators.
+    auto* panes = new QWidget(this);
+    panes->setObjectName("statusPanes");
+    const int height = fontMetrics().height() + 6;
+    panes->setFixedHeight(height);
+    messagePane_ = new QLabel(res::String(res::AFX_IDS_IDLEMESSAGE), panes);
+    messagePane_->setObjectName("messagePane");
+    messagePane_->setFrameShape(QFrame::Panel);
+    messagePane_->setFrameShadow(QFrame::Sunken);
+    messagePane_->setGeometry(0, 0, 395, height);
+    int x = 395 + 2;
+    for (int id : {res::ID_INDICATOR_CAPS, res::ID_INDICATOR_NUM}) {
+        auto* pane = new QLabel(panes);
+        pane->setObjectName(id == res::ID_INDICATOR_CAPS ? "capsPane" : "numPane");
+        pane->setFrameShape(QFrame::Panel);
+        pane->setFrameShadow(QFrame::Sunken);
+        pane->setAlignment(Qt::AlignCenter);
+        // Qt reads no lock state on this platform: the indicator stays blank.
+        const int width = fontMetrics().horizontalAdvance(res::String(id)) + 8;
+        pane->setGeometry(x, 0, width, height);
+        x += width + 2;
+    }
+    panes->setMinimumWidth(x);
+    statusBar()->addWidget(panes, 1);
+    statusBar()->setSizeGripEnabled(false);
+}
+
+void CMainFrame::SetHandler(int command, std::function<void()> handler) {
+    handlers_[command] = std::move(handler);
+    UpdateMenuStates();
+}
+
+void CMainFrame::RunCommand(int command) {
+    const auto it = handlers_.find(command);
+    if (it != handlers_.end()) it->second();
+}
+
+void CMainFrame::ActivateFrame() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize fitted = size();
+    const QRect place = screen != nullptr
+                            ? FramePlacement(screen->size().width(), screen->size().height(),
+                                             screen->size().height(), fitted)
+                            : QRect(QPoint(0, 0), fitted);
+    setFixedSize(place.size());
+    move(place.topLeft());
+    show();
+}
+
+void CMainFrame::BringForward() {
+    if (isMinimized()) showNormal();
+    QWidget* popup = QApplication::activeModalWidget();
+    QWidget* target = popup != nullptr ? popup : this;
+    target->raise();
+    target->activateWindow();
+    emit activatedBySecondStart();
+}

@@ -1,0 +1,143 @@
+#include "tarvex_app.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+
+#include "about_dlg.h"
+#include "form_view.h"
+#include "key_swallower.h"
+#include "main_frame.h"
+#include "resources.h"
+
+namespace {
+
+constexpr int kRecentFiles = 4;
+constexpr const char* kRecentGroup = "Recent File List";
+
+}  // namespace
+
+CTARVEX_48IOApp::CTARVEX_48IOApp() {
+    // The application's name comes from string 57344 and names its settings.
+    QCoreApplication::setApplicationName(res::String(res::AFX_IDS_APP_TITLE));
+}
+
+CTARVEX_48IOApp::~CTARVEX_48IOApp() = default;
+
+bool CTARVEX_48IOApp::InitInstance(const QStringList& arguments) {
+    // Common controls, OLE, control containment, the restart manager and taskbar
+    // interaction are Windows services with no counterpart in Qt; they are left out.
+    QCoreApplication::setOrganizationName("Veltrane");
+    settings_ = std::make_unique<QSettings>("Veltrane", "TARVEX_48IO");
+
+    // Single instance: whoever listens under the stored name is brought forward.
+    const QString stored = settings_->value("Settings/Class Name", "default string").toString();
+    if (SingleInstance::AskRunning(stored)) return false;
+
+    frame_ = std::make_unique<CMainFrame>();
+    view_ = new FormView(frame_.get());
+    frame_->setCentralWidget(view_);
+    // Created at the size of the screen, as a window of default size, for the form's
+    // shrink-only fit.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        frame_->resize(screen->availableSize());
+    qApp->installEventFilter(new KeySwallower(frame_.get(), frame_.get()));
+    frame_->SetHandler(res::ID_FILE_NEW, [this] { OnFileNew(); });
+    frame_->SetHandler(res::ID_FILE_OPEN, [this] { OnFileOpen(); });
+    frame_->SetHandler(res::ID_FILE_SAVE, [this] { OnFileSave(); });
+    frame_->SetHandler(res::ID_MENU_ABOUT, [this] { OnAppAbout(); });
+    connect(&instance_, &SingleInstance::secondStart, frame_.get(), &CMainFrame::BringForward);
+
+    // The command line: a file to open, or a new document.
+    const QStringList files = arguments.mid(1);
+    if (files.isEmpty()) {
+        OnFileNew();
+    } else if (!OpenDocumentFile(files.first())) {
+        QMessageBox::critical(nullptr, res::String(res::AFX_IDS_APP_TITLE),
+                              "Cannot open " + files.first() + ".");
+        return false;
+    }
+    frame_->show();
+
+    const QString name = SingleInstance::NameFor(settings_->fileName());
+    instance_.Listen(name);
+    settings_->setValue("Settings/Class Name", name);
+    settings_->sync();
+    return true;
+}
+
+int CTARVEX_48IOApp::ExitInstance() {
+    if (settings_) settings_->sync();
+    return 0;
+}
+
+void CTARVEX_48IOApp::OnAppAbout() {
+    CAboutDlg about(frame_.get());
+    about.exec();
+}
+
+void CTARVEX_48IOApp::UpdateFrame() {
+    view_->OnInitialUpdate();
+    frame_->ActivateFrame();
+}
+
+void CTARVEX_48IOApp::OnFileNew() {
+    if (!document_.OnNewDocument()) return;
+    UpdateFrame();
+}
+
+void CTARVEX_48IOApp::OnFileOpen() {
+    const QString path = QFileDialog::getOpenFileName(frame_.get(), "Open", QString(), "All Files (*.*)",
+                                                      nullptr, QFileDialog::DontUseNativeDialog);
+    if (!path.isEmpty()) OpenDocumentFile(path);
+}
+
+bool CTARVEX_48IOApp::OpenDocumentFile(const QString& path) {
+    if (!document_.OnOpenDocument(path)) {
+        if (frame_ && frame_->isVisible())
+            QMessageBox::critical(frame_.get(), res::String(res::AFX_IDS_APP_TITLE),
+                                  "Cannot open " + QFileInfo(path).fileName() + ".");
+        return false;
+    }
+    AddToRecentFiles(QFileInfo(path).absoluteFilePath());
+    UpdateFrame();
+    return true;
+}
+
+void CTARVEX_48IOApp::OnFileSave() {
+    QString path = document_.path();
+    if (path.isEmpty()) {
+        path = QFileDialog::getSaveFileName(frame_.get(), "Save As", document_.title(), "All Files (*.*)",
+                                            nullptr, QFileDialog::DontUseNativeDialog);
+        if (path.isEmpty()) return;
+    }
+    if (!document_.OnSaveDocument(path)) {
+        QMessageBox::critical(frame_.get(), res::String(res::AFX_IDS_APP_TITLE),
+                              "Cannot write " + QFileInfo(path).fileName() + ".");
+        return;
+    }
+    AddToRecentFiles(QFileInfo(path).absoluteFilePath());
+}
+
+QStringList CTARVEX_48IOApp::RecentFiles() const {
+    QStringList files;
+    for (int i = 1; i <= kRecentFiles; ++i) {
+        const QString file = settings_->value(QString("%1/File%2").arg(kRecentGroup).arg(i)).toString();
+        if (!file.isEmpty()) files << file;
+    }
+    return files;
+}
+
+void CTARVEX_48IOApp::AddToRecentFiles(const QString& path) {
+    QStringList files = RecentFiles();
+    files.removeAll(path);
+    files.prepend(path);
+    settings_->beginGroup(kRecentGroup);
+    settings_->remove("");
+    for (int i = 0; i < files.size() && i < kRecentFiles; ++i)
+        settings_->setValue(QString("File%1").arg(i + 1), files[i]);
+    settings_->endGroup();
+}

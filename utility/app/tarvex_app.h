@@ -1,0 +1,50 @@
+// The application object: start-up, the document commands, the About box and exit.
+#pragma once
+
+#include <QObject>
+#include <QSettings>
+#include <QStringList>
+#include <memory>
+
+#include "single_instance.h"
+#include "tarvex_doc.h"
+
+class CMainFrame;
+class FormView;
+
+class CTARVEX_48IOApp : public QObject {
+    Q_OBJECT
+public:
+    CTARVEX_48IOApp();
+    ~CTARVEX_48IOApp() override;
+
+    // The start-up; false ends the program before the event loop (another instance
+    // took over, or the command line named a file that cannot be opened).
+    bool InitInstance(const QStringList& arguments);
+    int ExitInstance();
+
+    void OnAppAbout();
+    void OnFileNew();
+    void OnFileOpen();
+    void OnFileSave();
+    bool OpenDocumentFile(const QString& path);
+
+    // The recent-file list, newest first, at most 4.
+    QStringList RecentFiles() const;
+
+    CMainFrame* frame() const { return frame_.get(); }
+    FormView* view() const { return view_; }
+    CTARVEX_48IODoc& document() { return document_; }
+    QSettings& settings() { return *settings_; }
+
+private:
+    void AddToRecentFiles(const QString& path);
+    // After a new or opened document: the view's initial update, then the placement.
+    void UpdateFrame();
+
+    std::unique_ptr<QSettings> settings_;
+    std::unique_ptr<CMainFrame> frame_;
+    FormView* view_ = nullptr;  // owned by the frame
+    CTARVEX_48IODoc document_;
+    SingleInstance instance_;
+};
