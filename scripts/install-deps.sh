@@ -12,6 +12,7 @@ packages=(
     clang libclang-rt-14-dev  # the fuzz targets (libFuzzer)
     pci.ids                 # device names for the registry generated on Linux
     qt6-base-dev fonts-dejavu-extra  # the bench utility, and the font of its dialogs
+    libx11-dev              # its Caps Lock and Num Lock indicators on X11
     pciutils                # lspci, which the scan is compared with
 )
 

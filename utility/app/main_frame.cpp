@@ -6,9 +6,41 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 
 #include "resources.h"
+
+#if defined(TARVEXU_HAVE_X11)
+#include <X11/XKBlib.h>
+#endif
+
+namespace {
+
+// The Caps Lock and Num Lock states, where the platform tells them: X11 through
+// its keyboard extension. Qt has no portable way.
+bool ReadLockStates(bool& caps, bool& num) {
+#if defined(TARVEXU_HAVE_X11)
+    if (QGuiApplication::platformName() != "xcb") return false;
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    Display* display = x11 != nullptr ? x11->display() : nullptr;
+    if (display == nullptr) return false;
+    const auto lit = [display](const char* name) {
+        Bool on = False;
+        const Atom atom = XInternAtom(display, name, False);
+        return XkbGetNamedIndicator(display, atom, nullptr, &on, nullptr, nullptr) && on;
+    };
+    caps = lit("Caps Lock");
+    num = lit("Num Lock");
+    return true;
+#else
+    (void)caps;
+    (void)num;
+    return false;
+#endif
+}
+
+}  // namespace
 
 QRect FramePlacement(int screenWidth, int screenHeight, int displayHeight, QSize fitted) {
     const QSize size = displayHeight <= 767 ? QSize(414, 527) : fitted;
@@ -90,7 +122,6 @@ void CMainFrame::BuildStatusBar() {
         pane->setFrameShape(QFrame::Panel);
         pane->setFrameShadow(QFrame::Sunken);
         pane->setAlignment(Qt::AlignCenter);
-        // Qt reads no lock state on this platform: the indicator stays blank.
         const int width = fontMetrics().horizontalAdvance(res::String(id)) + 8;
         pane->setGeometry(x, 0, width, height);
         x += width + 2;
@@ -98,6 +129,22 @@ void CMainFrame::BuildStatusBar() {
     panes->setMinimumWidth(x);
     statusBar()->addWidget(panes, 1);
     statusBar()->setSizeGripEnabled(false);
+
+    // The indicators show their text while the lock is on, and stay blank where the
+    // platform does not tell.
+    auto* poll = new QTimer(this);
+    connect(poll, &QTimer::timeout, this, &CMainFrame::UpdateIndicators);
+    poll->start(250);
+    UpdateIndicators();
+}
+
+void CMainFrame::UpdateIndicators() {
+    bool caps = false, num = false;
+    const bool known = ReadLockStates(caps, num);
+    if (auto* pane = findChild<QLabel*>("capsPane"))
+        pane->setText(known && caps ? res::String(res::ID_INDICATOR_CAPS) : QString());
+    if (auto* pane = findChild<QLabel*>("numPane"))
+        pane->setText(known && num ? res::String(res::ID_INDICATOR_NUM) : QString());
 }
 
 void CMainFrame::SetHandler(int command, std::function<void()> handler) {

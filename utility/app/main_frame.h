@@ -42,6 +42,7 @@ private:
     // disabled.
     void UpdateMenuStates();
     void BuildStatusBar();
+    void UpdateIndicators();
 
     std::map<int, std::function<void()>> handlers_;
     QLabel* messagePane_ = nullptr;
