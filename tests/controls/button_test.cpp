@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 #include <memory>
 #include <vector>
 
@@ -24,6 +25,9 @@ protected:
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
+    // Clicks go through the window, so that they reach the button as a user's would.
+    QPoint Centre() const { return button->geometry().center(); }
+
     int Shown() {
         button->repaint();
         return button->lastFrame();
@@ -42,9 +46,9 @@ TEST_F(Button, FramesFollowTheState) {
     EXPECT_EQ(Shown(), 0) << "disabled outranks lit";
     button->setEnabled(true);
     EXPECT_EQ(Shown(), 2) << "lit again once enabled";
-    QTest::mousePress(button, Qt::LeftButton);
+    QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, Centre());
     EXPECT_EQ(Shown(), 3) << "pressed outranks lit";
-    QTest::mouseRelease(button, Qt::LeftButton);
+    QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, Centre());
     EXPECT_EQ(Shown(), 2);
 }
 
@@ -53,12 +57,12 @@ TEST_F(Button, LatchLightsOnReleaseEvenOutside) {
     QSignalSpy clicks(button, &QAbstractButton::clicked);
     bool litWhenClicked = false;
     QObject::connect(button, &QAbstractButton::clicked, [this, &litWhenClicked] { litWhenClicked = button->m_bLit; });
-    QTest::mousePress(button, Qt::LeftButton, {}, QPoint(5, 5));
-    QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(100, 80));
+    QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, Centre());
+    QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, QPoint(150, 80));
     EXPECT_TRUE(button->m_bLit);
     EXPECT_EQ(clicks.count(), 0) << "released outside: no click";
     button->m_bLit = false;
-    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, Centre());
     EXPECT_EQ(clicks.count(), 1);
     EXPECT_TRUE(litWhenClicked) << "lit before the click is reported";
 }
