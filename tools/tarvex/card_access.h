@@ -1,0 +1,43 @@
+// What the card commands share: opening the cards for one command and saying why a
+// card is missing, and parsing card IDs, ports, bytes and connectors.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tarvex {
+
+extern const char* const kPorts[6];  // "1PA" .. "2PC", by register
+
+bool EqualsIgnoringCase(const char* a, const char* b);
+const char* KindName(uint16_t deviceId);
+
+// Opens every card for the life of one command, and closes them again.
+class Cards {
+public:
+    Cards();
+    ~Cards();
+    Cards(const Cards&) = delete;
+    Cards& operator=(const Cards&) = delete;
+
+    bool opened() const { return opened_; }
+    bool Has(int32_t id) const { return valid_[id] == 1; }
+    // Names on standard error each TARVEX function that the scan found but no slot
+    // holds, with the reason; true when there was any.
+    bool ExplainMissing() const;
+    std::string PresentIds() const;
+
+private:
+    bool opened_;
+    int32_t valid_[4] = {};
+};
+
+// The cards opened, and card `id` among them (none: -1), or the reasons why not.
+bool Require(const Cards& cards, int32_t id);
+
+bool ParseCard(const char* text, int32_t& id);
+bool ParsePort(const char* text, int32_t& reg);
+bool ParseByte(const char* text, int32_t& value);
+bool ParseConnector(const char* text, int& connector);
+
+}  // namespace tarvex
