@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "shared_state.h"
 #include "simulator.h"
@@ -112,6 +114,69 @@ TEST_F(CardCommands, StatusResetAndInterruptThroughTheSingleCardOperations) {
     EXPECT_EQ(Tarvex("status --numeric 0").out, "0\n") << "the other card is untouched";
 }
 
+TEST_F(CardCommands, SeveralPortsAndSingleLines) {
+    Use(TARVEX_DEMO_MACHINE);
+    const struct {
+        const char* args;
+        const char* out;
+    } steps[] = {
+        {"set --output 2 1PA=0x5a 1PB.3=1", ""},  // J6 becomes an output first
+        {"dir 2 J8 in", ""},
+        {"get 2 2PA 2PB 2PB.3 2PB.2", "0x5a 0x08 1 0\n"},
+        {"set --toggle 2 1PB.3 1PB.0", ""},
+        {"get --numeric 2 2PB 1PB", "1 1\n"},
+        {"set 2 1PC 7", ""},  // the short form
+        {"get 2 2PC", "0x07\n"},
+    };
+    for (const auto& s : steps) {
+        const Output r = Tarvex(s.args);
+        EXPECT_EQ(r.status, 0) << s.args << ": " << r.err;
+        EXPECT_EQ(r.out, s.out) << s.args;
+    }
+}
+
+TEST_F(CardCommands, SimDrivesTheMachineFromOutside) {
+    Use(TARVEX_DEMO_MACHINE);
+    EXPECT_EQ(Tarvex("sim inputs 0 J8 1 2 3").status, 0);
+    EXPECT_EQ(Tarvex("get 0 2PA 2PB 2PC").out, "0x01 0x02 0x03\n");
+    const Output show = Tarvex("sim show");
+    EXPECT_NE(show.out.find("0 494f 02:00.0 direction=0x77 status=0x02 latches=00,00,00,00,00,00 "
+                            "ports=5a,a5,0f,01,02,03 inputs=5a,a5,0f,01,02,03"),
+              std::string::npos)
+        << show.out;
+    const Output json = Tarvex("sim show --json");
+    EXPECT_NE(json.out.find("\"id\": 0, \"kind\": \"494f\", \"address\": \"02:00.0\""), std::string::npos)
+        << json.out;
+    const Output trace = Tarvex("sim trace");
+    EXPECT_NE(trace.out.find(" 0 load 0x00c 0x01"), std::string::npos) << "get read 2PA at 4 x 3";
+    EXPECT_EQ(Tarvex("sim reset").status, 0);
+    EXPECT_NE(Tarvex("sim show").out.find("inputs=5a,a5,0f,ff,00,81"), std::string::npos)
+        << "the machine file's levels again";
+}
+
+TEST_F(CardCommands, MonitorSeesAChangeMadeByAnotherProcess) {
+    Use(TARVEX_DEMO_MACHINE);
+    const std::string vcd = (dir / "ports.vcd").string();
+    const std::string command = "TARVEX_SIM='" + machine + "' TARVEX_SIM_STATE=shared '" TARVEX_BINARY
+                                "' monitor --count 1 --duration 20 --vcd '" + vcd + "' 0 2PB";
+    Output monitor;
+    std::thread watch([&] { monitor = Shell(command); });
+    // Once the monitor is polling, a second process changes the lines it reads.
+    for (int i = 0; i < 100 && !fs::exists(vcd); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(Tarvex("sim inputs 0 2 0xff 0x42 0x81").status, 0);
+    watch.join();
+    EXPECT_EQ(monitor.status, 0) << monitor.err;
+    EXPECT_NE(monitor.out.find(" 2PB 0x00 0x42\n"), std::string::npos) << monitor.out;
+
+    std::ifstream in(vcd);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_NE(text.find("$timescale 1 ns $end"), std::string::npos) << text;
+    EXPECT_NE(text.find("$var wire 8 ! 2PB $end"), std::string::npos) << text;
+    EXPECT_NE(text.find("$dumpvars\nb00000000 !\n$end"), std::string::npos) << text;
+    EXPECT_NE(text.find("b01000010 !"), std::string::npos) << "the change, 0x42";
+}
+
 TEST_F(CardCommands, ErrorsSayWhy) {
     struct Case {
         const char* machine;  // "" for the demo
@@ -123,7 +188,17 @@ TEST_F(CardCommands, ErrorsSayWhy) {
     const Case cases[] = {
         {"", "get 3 1PA", 1, "tarvex: no card with ID 3 (cards open: 0 2)\n"},
         {"", "get 4 1PA", 2, "CARD must be a card ID from 0 to 3, not '4'"},
-        {"", "get 2 3PA", 2, "PORT must be one of 1PA 1PB 1PC 2PA 2PB 2PC, not '3PA'"},
+        {"", "get 2 3PA", 2, "'3PA' is no PORT or PORT.LINE"},
+        {"", "get 2 1PA.8", 2, "'1PA.8' is no PORT or PORT.LINE"},
+        {"", "set 2 1PA.1=2", 2, "the value of '1PA.1=2' is out of range"},
+        {"", "set 2 1PA=0x1ff", 2, "'1PA=0x1ff' is no PORT=BYTE"},
+        {"", "set --toggle 2 1PA", 2, "--toggle takes PORT.LINE, not '1PA'"},
+        {"", "set 2 1PA", 2, "'1PA' has no value"},
+        {"", "monitor 2", 2, "expected CARD PORT..."},
+        {"", "monitor --interval 0 2 1PA", 2, "--interval takes milliseconds above 0"},
+        {"", "sim frob", 2, "unknown sim command 'frob'"},
+        {"", "sim inputs 3 1 0 0 0", 1, "the simulated machine has no card with ID 3"},
+        {"", "sim inputs 2 J9 0 0 0", 2, "CONNECTOR must be 1, J6, 2 or J8"},
         {"", "get 2", 2, "expected CARD PORT"},
         {"", "set 2 1PA 0x100", 2, "BYTE must be a number from 0 to 255"},
         {"", "set 2 1PA -1", 2, "BYTE must be a number from 0 to 255"},

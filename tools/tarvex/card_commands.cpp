@@ -20,6 +20,32 @@ namespace {
 
 constexpr int32_t kRegisterDirection = 6;
 
+// PORT, PORT.LINE, PORT=VALUE or PORT.LINE=VALUE.
+struct PortSpec {
+    int32_t reg;
+    int line;       // -1 for the whole port
+    bool hasValue;
+    int32_t value;
+};
+
+bool ParseSpec(const char* text, PortSpec& spec) {
+    std::string s(text);
+    spec = {0, -1, false, 0};
+    const size_t equals = s.find('=');
+    if (equals != std::string::npos) {
+        if (!ParseByte(s.c_str() + equals + 1, spec.value)) return false;
+        spec.hasValue = true;
+        s.resize(equals);
+    }
+    const size_t dot = s.find('.');
+    if (dot != std::string::npos) {
+        if (s.size() != dot + 2 || s[dot + 1] < '0' || s[dot + 1] > '7') return false;
+        spec.line = s[dot + 1] - '0';
+        s.resize(dot);
+    }
+    return ParsePort(s.c_str(), spec.reg);
+}
+
 void ListHelp() {
     std::printf(
         "Usage: tarvex list [-v|--verbose]\n"
@@ -38,30 +64,36 @@ void ListHelp() {
 
 void GetHelp() {
     std::printf(
-        "Usage: tarvex get [-n|--numeric] CARD PORT\n"
+        "Usage: tarvex get [-n|--numeric] CARD PORT[.LINE]...\n"
         "\n"
-        "Reads one port of the card with ID CARD (0-3) and prints the byte, as 0x5a, or\n"
-        "with --numeric as a decimal number. PORT is one of 1PA 1PB 1PC (connector J6)\n"
-        "and 2PA 2PB 2PC (connector J8). The direction of the port is left as it is: an\n"
-        "output port reads back its latch, an input port its lines.\n"
+        "Reads ports or single lines of the card with ID CARD (0-3) and prints the values\n"
+        "on one line, separated by blanks: a port as 0x5a (with --numeric as a decimal\n"
+        "number), a line as 0 or 1. PORT is one of 1PA 1PB 1PC (connector J6) and 2PA 2PB\n"
+        "2PC (connector J8); LINE is 0 to 7. Directions are left as they are: an output\n"
+        "port reads back its latch, an input port its lines.\n"
         "\n"
         "Examples:\n"
         "  tarvex get 2 2PA\n"
+        "  tarvex get 2 1PA 1PB 2PC.7\n"
         "  tarvex get --numeric 0 1PC\n");
 }
 
 void SetHelp() {
     std::printf(
-        "Usage: tarvex set CARD PORT BYTE\n"
+        "Usage: tarvex set [--output] [--toggle] CARD PORT=BYTE|PORT.LINE=0|1...\n"
+        "       tarvex set CARD PORT BYTE\n"
         "\n"
-        "Writes BYTE (0-255; 0x prefix for hexadecimal) to one port of the card with ID\n"
-        "CARD (0-3). PORT is one of 1PA 1PB 1PC 2PA 2PB 2PC. The direction of the port is\n"
-        "left as it is: the byte reaches the lines only where the connector is an output\n"
-        "('tarvex dir').\n"
+        "Writes bytes to ports, or single lines, of the card with ID CARD (0-3). BYTE is\n"
+        "0 to 255 (0x for hexadecimal); a line is written by reading its port, changing\n"
+        "the bit and writing the port back. With --toggle, PORT.LINE (no value) flips a\n"
+        "line. The direction of a port is left as it is unless --output makes its\n"
+        "connector an output first (as 'tarvex dir CARD CONNECTOR out').\n"
         "\n"
         "Examples:\n"
-        "  tarvex set 2 1PA 0x5a\n"
-        "  tarvex set 0 2PC 255\n");
+        "  tarvex set 2 1PA=0x5a 1PB=0xff\n"
+        "  tarvex set 2 1PA.3=1\n"
+        "  tarvex set --toggle 2 1PA.0\n"
+        "  tarvex set --output 2 2PC=7\n");
 }
 
 void DirHelp() {
@@ -214,36 +246,95 @@ int RunGet(int argc, char** argv) {
     bool numeric = false;
     if (const int status = ParseOptions(argc, argv, "get", GetHelp, {"numeric", 'n', &numeric}); status >= 0)
         return status;
-    if (argc - optind != 2) return UsageError("get", "expected CARD PORT");
-    int32_t id, reg;
+    if (argc - optind < 2) return UsageError("get", "expected CARD PORT[.LINE]...");
+    int32_t id;
     if (!ParseCard(argv[optind], id))
         return UsageError("get", "CARD must be a card ID from 0 to 3, not '%s'", argv[optind]);
-    if (!ParsePort(argv[optind + 1], reg))
-        return UsageError("get", "PORT must be one of 1PA 1PB 1PC 2PA 2PB 2PC, not '%s'",
-                          argv[optind + 1]);
+    std::vector<PortSpec> specs;
+    for (int i = optind + 1; i < argc; ++i) {
+        PortSpec spec;
+        if (!ParseSpec(argv[i], spec) || spec.hasValue)
+            return UsageError("get", "'%s' is no PORT or PORT.LINE (1PA .. 2PC, lines 0 to 7)", argv[i]);
+        specs.push_back(spec);
+    }
     Cards cards;
     if (!Require(cards, id)) return kExitFailure;
-    const int32_t value = Ortex_in2(id, reg);
-    std::printf(numeric ? "%d\n" : "0x%02x\n", value);
+    for (size_t i = 0; i < specs.size(); ++i) {
+        const int32_t value = Ortex_in2(id, specs[i].reg);
+        if (i != 0) std::printf(" ");
+        if (specs[i].line >= 0)
+            std::printf("%d", (value >> specs[i].line) & 1);
+        else
+            std::printf(numeric ? "%d" : "0x%02x", value);
+    }
+    std::printf("\n");
     return kExitOk;
 }
 
 int RunSet(int argc, char** argv) {
-    if (const int status = ParseOptions(argc, argv, "set", SetHelp); status >= 0)
-        return status;
-    if (argc - optind != 3) return UsageError("set", "expected CARD PORT BYTE");
-    int32_t id, reg, value;
+    static const option kOptions[] = {
+        {"output", no_argument, nullptr, 'o'},
+        {"toggle", no_argument, nullptr, 't'},
+        {"help", no_argument, nullptr, 'h'},
+        {nullptr, 0, nullptr, 0},
+    };
+    bool output = false, toggle = false;
+    opterr = 0;
+    int c;
+    while ((c = getopt_long(argc, argv, "+oth", kOptions, nullptr)) != -1) {
+        if (c == 'h') {
+            SetHelp();
+            return kExitOk;
+        }
+        if (c == 'o') output = true;
+        else if (c == 't') toggle = true;
+        else return UsageError("set", "unknown option '%s'", argv[optind - 1]);
+    }
+    if (argc - optind < 2) return UsageError("set", "expected CARD PORT=BYTE...");
+    int32_t id;
     if (!ParseCard(argv[optind], id))
         return UsageError("set", "CARD must be a card ID from 0 to 3, not '%s'", argv[optind]);
-    if (!ParsePort(argv[optind + 1], reg))
-        return UsageError("set", "PORT must be one of 1PA 1PB 1PC 2PA 2PB 2PC, not '%s'",
-                          argv[optind + 1]);
-    if (!ParseByte(argv[optind + 2], value))
-        return UsageError("set", "BYTE must be a number from 0 to 255 (0x5a, 90), not '%s'",
-                          argv[optind + 2]);
+    std::vector<PortSpec> specs;
+    int32_t reg, value;
+    if (!toggle && argc - optind == 3 && ParsePort(argv[optind + 1], reg) && std::strchr(argv[optind + 2], '=') == nullptr) {
+        // The short form: CARD PORT BYTE.
+        if (!ParseByte(argv[optind + 2], value))
+            return UsageError("set", "BYTE must be a number from 0 to 255 (0x5a, 90), not '%s'", argv[optind + 2]);
+        specs.push_back({reg, -1, true, value});
+    } else {
+        for (int i = optind + 1; i < argc; ++i) {
+            PortSpec spec;
+            if (!ParseSpec(argv[i], spec))
+                return UsageError("set", "'%s' is no PORT=BYTE or PORT.LINE=0|1", argv[i]);
+            if (toggle ? (spec.hasValue || spec.line < 0) : !spec.hasValue)
+                return UsageError("set", toggle ? "--toggle takes PORT.LINE, not '%s'" : "'%s' has no value", argv[i]);
+            if (spec.hasValue && (spec.line >= 0 ? spec.value > 1 : spec.value > 255))
+                return UsageError("set", "the value of '%s' is out of range", argv[i]);
+            specs.push_back(spec);
+        }
+    }
     Cards cards;
     if (!Require(cards, id)) return kExitFailure;
-    Ortex_out2(id, reg, value);
+    if (output) {
+        bool done[3] = {};
+        for (const PortSpec& spec : specs) {
+            const int connector = spec.reg / 3 + 1;
+            if (done[connector]) continue;
+            done[connector] = true;
+            const int32_t v = Ortex_in2(id, kRegisterDirection);
+            Ortex_out2(id, kRegisterDirection, v & (connector == 1 ? 0x70 : 0x07));
+        }
+    }
+    for (const PortSpec& spec : specs) {
+        if (spec.line < 0) {
+            Ortex_out2(id, spec.reg, spec.value);
+            continue;
+        }
+        const int32_t now = Ortex_in2(id, spec.reg);
+        const int32_t bit = 1 << spec.line;
+        const bool on = toggle ? (now & bit) == 0 : spec.value != 0;
+        Ortex_out2(id, spec.reg, on ? (now | bit) : (now & ~bit));
+    }
     return kExitOk;
 }
 

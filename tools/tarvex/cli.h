@@ -46,5 +46,7 @@ int RunDir(int argc, char** argv);
 int RunStatus(int argc, char** argv);
 int RunReset(int argc, char** argv);
 int RunIrq(int argc, char** argv);
+int RunSim(int argc, char** argv);
+int RunMonitor(int argc, char** argv);
 
 }  // namespace tarvex

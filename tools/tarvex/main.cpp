@@ -17,6 +17,8 @@ constexpr tarvex::Command kCommands[] = {
     {"status", "read the control/status register of a card", tarvex::RunStatus},
     {"reset", "reset a card", tarvex::RunReset},
     {"irq", "enable, disable or acknowledge the interrupt of a card", tarvex::RunIrq},
+    {"monitor", "print every change of some ports, as it happens", tarvex::RunMonitor},
+    {"sim", "drive the simulated machine: inputs, reset, show, trace", tarvex::RunSim},
 };
 
 void PrintHelp() {

@@ -1,0 +1,222 @@
+// tarvex sim: drives the simulated machine from outside: input levels, power-on,
+// the access trace and the cards' registers and counters.
+#include <getopt.h>
+#include <signal.h>
+#include <time.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "card_access.h"
+#include "cli.h"
+#include "simulator.h"
+#include "vcd_writer.h"
+
+namespace tarvex {
+namespace {
+
+std::atomic<bool> s_interrupted{false};
+
+void OnInterrupt(int) { s_interrupted = true; }
+
+void Help() {
+    std::printf(
+        "Usage: tarvex sim [-m|--machine FILE] COMMAND [ARGS...]\n"
+        "\n"
+        "Drives the simulated machine that TARVEX_SIM (or --machine) names. Its cards'\n"
+        "state is shared with every other process on the same machine file.\n"
+        "\n"
+        "Commands:\n"
+        "  inputs CARD CONNECTOR A B C   set the levels on the input lines of ports A, B, C\n"
+        "                                of connector 1 (J6) or 2 (J8) of the card with ID CARD\n"
+        "  reset                         every card back to power-on state\n"
+        "  show [--json]                 each card's registers, lines and counters, one line\n"
+        "                                per card: ID KIND BB:DD.F key=value...\n"
+        "  trace [--follow] [--vcd FILE] the accesses the cards have seen, one line each:\n"
+        "                                NUMBER TIME_NS ID load|store OFFSET VALUE [stray] [late]\n"
+        "\n"
+        "Examples:\n"
+        "  tarvex sim inputs 0 J6 0x5a 0xa5 0x0f\n"
+        "  tarvex sim show\n"
+        "  tarvex sim trace --follow\n");
+}
+
+const char* Kind(const tarvexsim::CardDesc& c) { return c.kind == 2 ? "494f" : "0101"; }
+
+std::string Bytes(const std::array<uint8_t, 6>& bytes, const char* separator, const char* format) {
+    std::string out;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        char text[8];
+        std::snprintf(text, sizeof text, format, bytes[i]);
+        out += (i == 0 ? "" : separator) + std::string(text);
+    }
+    return out;
+}
+
+int Show(tarvexsim::Machine& m, int argc, char** argv) {
+    bool json = false;
+    if (const int status = ParseOptions(argc, argv, "sim", Help, {"json", 'j', &json}); status >= 0)
+        return status;
+    const auto& cards = m.desc().cards;
+    if (json) std::printf("[");
+    for (size_t i = 0; i < cards.size(); ++i) {
+        const tarvexsim::CardDesc& c = cards[i];
+        const tarvexsim::CardSnapshot s = m.Card(i);
+        char address[16];
+        std::snprintf(address, sizeof address, "%02x:%02x.%x", c.function.address.bus,
+                      c.function.address.device, c.function.address.function);
+        if (json) {
+            std::printf("%s\n  {\"id\": %d, \"kind\": \"%s\", \"address\": \"%s\", \"direction\": %u, "
+                        "\"status\": %u, \"latches\": [%s], \"ports\": [%s], \"inputs\": [%s], "
+                        "\"accesses\": %llu, \"stray\": %llu, \"violations\": %llu}",
+                        i == 0 ? "" : ",", c.cardId, Kind(c), address, s.direction, s.status,
+                        Bytes(s.latches, ", ", "%u").c_str(), Bytes(s.ports, ", ", "%u").c_str(),
+                        Bytes(s.inputs, ", ", "%u").c_str(),
+                        static_cast<unsigned long long>(s.counters.accesses),
+                        static_cast<unsigned long long>(s.counters.stray),
+                        static_cast<unsigned long long>(s.counters.violations));
+        } else {
+            std::printf("%d %s %s direction=0x%02x status=0x%02x latches=%s ports=%s inputs=%s "
+                        "accesses=%llu stray=%llu violations=%llu\n",
+                        c.cardId, Kind(c), address, s.direction, s.status,
+                        Bytes(s.latches, ",", "%02x").c_str(), Bytes(s.ports, ",", "%02x").c_str(),
+                        Bytes(s.inputs, ",", "%02x").c_str(),
+                        static_cast<unsigned long long>(s.counters.accesses),
+                        static_cast<unsigned long long>(s.counters.stray),
+                        static_cast<unsigned long long>(s.counters.violations));
+        }
+    }
+    if (json) std::printf("%s]\n", cards.empty() ? "" : "\n");
+    return kExitOk;
+}
+
+int Inputs(tarvexsim::Machine& m, int argc, char** argv) {
+    if (const int status = ParseOptions(argc, argv, "sim", Help); status >= 0) return status;
+    if (argc - optind != 5) return UsageError("sim", "expected inputs CARD CONNECTOR A B C");
+    int32_t id;
+    int connector;
+    if (!ParseCard(argv[optind], id))
+        return UsageError("sim", "CARD must be a card ID from 0 to 3, not '%s'", argv[optind]);
+    if (!ParseConnector(argv[optind + 1], connector))
+        return UsageError("sim", "CONNECTOR must be 1, J6, 2 or J8, not '%s'", argv[optind + 1]);
+    std::array<uint8_t, 3> levels{};
+    for (int i = 0; i < 3; ++i) {
+        int32_t v;
+        if (!ParseByte(argv[optind + 2 + i], v))
+            return UsageError("sim", "a level must be a number from 0 to 255, not '%s'", argv[optind + 2 + i]);
+        levels[static_cast<size_t>(i)] = static_cast<uint8_t>(v);
+    }
+    const auto& cards = m.desc().cards;
+    for (size_t i = 0; i < cards.size(); ++i)
+        if (cards[i].cardId == id) {
+            m.SetInputs(i, connector, levels);
+            return kExitOk;
+        }
+    return Error("the simulated machine has no card with ID %d", id);
+}
+
+void PrintEntry(const tarvexsim::Machine& m, const tarvexsim::TraceEntry& e) {
+    const int id = e.card < m.desc().cards.size() ? m.desc().cards[e.card].cardId : -1;
+    std::printf("%llu %llu %d %s 0x%03x 0x%02x%s%s\n", static_cast<unsigned long long>(e.number),
+                static_cast<unsigned long long>(e.timeNs), id, e.store ? "store" : "load", e.offset,
+                e.value, e.stray ? " stray" : "", e.violation ? " late" : "");
+}
+
+int Trace(tarvexsim::Machine& m, int argc, char** argv) {
+    static const option kOptions[] = {
+        {"follow", no_argument, nullptr, 'f'},
+        {"vcd", required_argument, nullptr, 'o'},
+        {"help", no_argument, nullptr, 'h'},
+        {nullptr, 0, nullptr, 0},
+    };
+    bool follow = false;
+    std::string vcdPath;
+    int c;
+    while ((c = getopt_long(argc, argv, "+fo:h", kOptions, nullptr)) != -1) {
+        if (c == 'h') {
+            Help();
+            return kExitOk;
+        }
+        if (c == 'f') follow = true;
+        else if (c == 'o') vcdPath = optarg;
+        else return UsageError("sim", "unknown option '%s'", argv[optind - 1]);
+    }
+    VcdWriter vcd;
+    int signals[32][8];  // by machine card, registers 0-6 and the control register
+    const auto& cards = m.desc().cards;
+    if (!vcdPath.empty()) {
+        if (!vcd.Open(vcdPath)) return Error("cannot write %s", vcdPath.c_str());
+        for (size_t i = 0; i < cards.size() && i < 32; ++i)
+            for (int r = 0; r < 8; ++r)
+                signals[i][r] = vcd.AddSignal("card" + std::to_string(cards[i].cardId) + "_" + std::to_string(i),
+                                              r < 6 ? kPorts[r] : r == 6 ? "R6" : "R255", 0);
+        vcd.Start();
+    }
+    uint64_t next = 0, start = 0;
+    signal(SIGINT, OnInterrupt);
+    do {
+        for (const tarvexsim::TraceEntry& e : m.Trace(next)) {
+            if (vcdPath.empty()) {
+                PrintEntry(m, e);
+            } else if (e.card < 32 && !e.stray) {
+                if (start == 0) start = e.timeNs;
+                const uint32_t reg = e.offset / 4;
+                const int r = reg <= 6 ? static_cast<int>(reg) : 7;
+                vcd.Change(e.timeNs - start, signals[e.card][r], e.value);
+            }
+            next = e.number + 1;
+        }
+        std::fflush(stdout);
+        if (follow && !s_interrupted) {
+            const timespec pause{0, 50 * 1000 * 1000};
+            nanosleep(&pause, nullptr);
+        }
+        if (next < m.TraceNext() && m.Trace(next).empty()) next = m.TraceNext();  // overwritten
+    } while (follow && !s_interrupted);
+    return kExitOk;
+}
+
+}  // namespace
+
+int RunSim(int argc, char** argv) {
+    static const option kOptions[] = {
+        {"machine", required_argument, nullptr, 'm'},
+        {"help", no_argument, nullptr, 'h'},
+        {nullptr, 0, nullptr, 0},
+    };
+    const char* machine = std::getenv("TARVEX_SIM");
+    opterr = 0;
+    int c;
+    while ((c = getopt_long(argc, argv, "+m:h", kOptions, nullptr)) != -1) {
+        if (c == 'h') {
+            Help();
+            return kExitOk;
+        }
+        if (c != 'm') return UsageError("sim", "unknown option '%s'", argv[optind - 1]);
+        machine = optarg;
+    }
+    if (optind >= argc) return UsageError("sim", "no sim command given");
+    if (machine == nullptr || *machine == '\0')
+        return UsageError("sim", "no simulated machine: set TARVEX_SIM or give --machine FILE");
+    std::string error;
+    tarvexsim::Machine* m = tarvexsim::Machine::Load(machine, error);
+    if (m == nullptr) return Error("simulated machine: %s", error.c_str());
+
+    const std::string command = argv[optind];
+    const int first = optind;
+    optind = 0;
+    if (command == "inputs") return Inputs(*m, argc - first, argv + first);
+    if (command == "reset") {
+        if (argc - first != 1) return UsageError("sim", "reset takes no arguments");
+        m->PowerOn();
+        return kExitOk;
+    }
+    if (command == "show") return Show(*m, argc - first, argv + first);
+    if (command == "trace") return Trace(*m, argc - first, argv + first);
+    return UsageError("sim", "unknown sim command '%s'", command.c_str());
+}
+
+}  // namespace tarvex
