@@ -42,3 +42,7 @@ if(TARGET TARVEXU)
     install(TARGETS TARVEXU RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     install(FILES utility/app/tarvexu.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 endif()
+
+install(FILES tools/tarvex/tarvex.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES tools/tarvex/tarvex.bash-completion DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+    RENAME tarvex)

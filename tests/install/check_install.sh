@@ -22,5 +22,7 @@ cc "$source/tests/install/consumer.c" -o "$prefix/pc-consumer" \
 
 [ -f "$prefix/lib/udev/rules.d/60-tarvex.rules" ] || { echo "udev rule not installed"; exit 1; }
 [ -x "$prefix/bin/tarvex" ] || { echo "tarvex not installed"; exit 1; }
+[ -f "$prefix/share/man/man1/tarvex.1" ] || { echo "the man page is not installed"; exit 1; }
+bash -n "$prefix/share/bash-completion/completions/tarvex" || { echo "the completion does not parse"; exit 1; }
 "$prefix/bin/tarvex" list >/dev/null
 echo "install: find_package, pkg-config, udev rule and tarvex in place"

@@ -51,6 +51,9 @@ protected:
 TEST_F(CardCommands, LoopbackRoundTripOnTheDemoMachine) {
     Use(TARVEX_DEMO_MACHINE);
     EXPECT_EQ(Tarvex("list").out, "0 494f 02:00.0 0xfdfff000\n2 0101 01:00.0 0xfd000000\n");
+    EXPECT_EQ(Tarvex("list --json").out,
+              "[\n  {\"id\": 0, \"kind\": \"494f\", \"address\": \"02:00.0\", \"bar0\": 4261408768},\n"
+              "  {\"id\": 2, \"kind\": \"0101\", \"address\": \"01:00.0\", \"bar0\": 4244635648}\n]\n");
     for (const char* step : {"dir 2 1 out", "dir 2 J8 in", "set 2 1PA 0x5a"}) {
         const Output r = Tarvex(step);
         EXPECT_EQ(r.status, 0) << step << ": " << r.err;
@@ -230,9 +233,20 @@ TEST_F(CardCommands, ErrorsSayWhy) {
     }
 }
 
+TEST(CardCommandsStart, AMissingMachineFileIsNamed) {
+    const Output r = Shell("TARVEX_SIM=/nonexistent/machine.toml '" TARVEX_BINARY "' list");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("cannot open machine file /nonexistent/machine.toml: no such file"),
+              std::string::npos)
+        << r.err;
+    const Output sim = Shell("env -u TARVEX_SIM '" TARVEX_BINARY "' sim show");
+    EXPECT_EQ(sim.status, 2);
+    EXPECT_NE(sim.err.find("no simulated machine: set TARVEX_SIM or give --machine FILE"), std::string::npos);
+}
+
 TEST_F(CardCommands, HelpOfEachCommand) {
     Use(TARVEX_DEMO_MACHINE);
-    for (const char* command : {"list", "get", "set", "dir", "status", "reset", "irq"}) {
+    for (const char* command : {"list", "get", "set", "dir", "status", "reset", "irq", "monitor", "sim"}) {
         const Output r = Tarvex(std::string(command) + " --help");
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out.rfind(std::string("Usage: tarvex ") + command, 0), 0u) << r.out;

@@ -66,6 +66,20 @@ TEST(ScanCommand, PrintsOneLspciLinePerFunctionInScanOrder) {
     EXPECT_EQ(r.err, "");
 }
 
+TEST(ScanCommand, JsonForScripts) {
+    fake::FakeSysfs sys;
+    BuildBench(sys);
+    const Output r = Tarvex("scan --json", sys.root());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "[\n  {\"address\": \"00:00.0\", \"class\": 1536, \"vendor\": 32902, \"device\": 4663, "
+              "\"revision\": 2, \"bar0\": 0},\n"
+              "  {\"address\": \"00:1e.0\", \"class\": 1540, \"vendor\": 32902, \"device\": 9294, "
+              "\"revision\": 217, \"bar0\": 0},\n"
+              "  {\"address\": \"01:00.0\", \"class\": 4480, \"vendor\": 21326, \"device\": 257, "
+              "\"revision\": 0, \"bar0\": 4261412864}\n]\n");
+}
+
 TEST(ScanCommand, VerboseAddsRegistersAndTheBusTree) {
     fake::FakeSysfs sys;
     BuildBench(sys);

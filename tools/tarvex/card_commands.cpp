@@ -48,7 +48,7 @@ bool ParseSpec(const char* text, PortSpec& spec) {
 
 void ListHelp() {
     std::printf(
-        "Usage: tarvex list [-v|--verbose]\n"
+        "Usage: tarvex list [-v|--verbose] [-j|--json]\n"
         "\n"
         "Opens the cards and prints one line per card, by card ID:\n"
         "\n"
@@ -59,7 +59,8 @@ void ListHelp() {
         "\n"
         "Options:\n"
         "  -v, --verbose  add each card's registry data (description, hardware key,\n"
-        "                 class GUID), one tab-indented line each\n");
+        "                 class GUID), one tab-indented line each\n"
+        "  -j, --json     the cards as a JSON array of {id, kind, address, bar0}\n");
 }
 
 void GetHelp() {
@@ -171,7 +172,7 @@ int32_t OnlyCard(int argc, char** argv, const char* command, int& status) {
 
 int RunStatus(int argc, char** argv) {
     bool numeric = false;
-    if (const int status = ParseOptions(argc, argv, "status", StatusHelp, {"numeric", 'n', &numeric}); status >= 0)
+    if (const int status = ParseOptions(argc, argv, "status", StatusHelp, {{"numeric", 'n', &numeric}}); status >= 0)
         return status;
     int status = kExitOk;
     const int32_t id = OnlyCard(argc, argv, "status", status);
@@ -218,16 +219,26 @@ int RunIrq(int argc, char** argv) {
 }
 
 int RunList(int argc, char** argv) {
-    bool verbose = false;
-    if (const int status = ParseOptions(argc, argv, "list", ListHelp, {"verbose", 'v', &verbose});
+    bool verbose = false, json = false;
+    if (const int status = ParseOptions(argc, argv, "list", ListHelp,
+                                        {{"verbose", 'v', &verbose}, {"json", 'j', &json}});
         status >= 0)
         return status;
     if (optind < argc) return UsageError("list", "unexpected argument '%s'", argv[optind]);
     Cards cards;
     if (!Require(cards, -1)) return kExitFailure;
+    if (json) std::printf("[");
+    bool first = true;
     for (int32_t id = 0; id < 4; ++id) {
         OrtexCardInfo info;
         if (Ortex_ext_card(id, &info) != 0 || info.valid != 1) continue;
+        if (json) {
+            std::printf("%s\n  {\"id\": %d, \"kind\": \"%s\", \"address\": \"%02x:%02x.%x\", \"bar0\": %u}",
+                        first ? "" : ",", id, KindName(info.deviceId), info.bus, info.device,
+                        info.function, info.bar0 & ~0xFu);
+            first = false;
+            continue;
+        }
         std::printf("%d %s %02x:%02x.%x 0x%08x\n", id, KindName(info.deviceId), info.bus,
                     info.device, info.function, info.bar0 & ~0xFu);
         if (!verbose) continue;
@@ -238,13 +249,14 @@ int RunList(int argc, char** argv) {
                 PrintRegistryData(f);
         }
     }
+    if (json) std::printf("%s]\n", first ? "" : "\n");
     cards.ExplainMissing();
     return kExitOk;
 }
 
 int RunGet(int argc, char** argv) {
     bool numeric = false;
-    if (const int status = ParseOptions(argc, argv, "get", GetHelp, {"numeric", 'n', &numeric}); status >= 0)
+    if (const int status = ParseOptions(argc, argv, "get", GetHelp, {{"numeric", 'n', &numeric}}); status >= 0)
         return status;
     if (argc - optind < 2) return UsageError("get", "expected CARD PORT[.LINE]...");
     int32_t id;

@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace tarvex {
 
@@ -31,25 +32,27 @@ int UsageError(const char* command, const char* format, ...) {
     return kExitUsage;
 }
 
-int ParseOptions(int argc, char** argv, const char* command, void (*help)(), Flag flag) {
-    const option options[] = {
-        {"help", no_argument, nullptr, 'h'},
-        {flag.name, no_argument, nullptr, flag.letter},
-        {nullptr, 0, nullptr, 0},
-    };
-    const std::string letters = std::string("+h") + (flag.letter != 0 ? std::string(1, flag.letter) : "");
+int ParseOptions(int argc, char** argv, const char* command, void (*help)(),
+                 std::initializer_list<Flag> flags) {
+    std::vector<option> options{{"help", no_argument, nullptr, 'h'}};
+    std::string letters = "+h";
+    for (const Flag& f : flags) {
+        options.push_back({f.name, no_argument, nullptr, f.letter});
+        letters += f.letter;
+    }
+    options.push_back({nullptr, 0, nullptr, 0});
     opterr = 0;
     int c;
-    while ((c = getopt_long(argc, argv, letters.c_str(), options, nullptr)) != -1) {
+    while ((c = getopt_long(argc, argv, letters.c_str(), options.data(), nullptr)) != -1) {
         if (c == 'h') {
             help();
             return kExitOk;
         }
-        if (flag.letter != 0 && c == flag.letter) {
-            *flag.set = true;
-            continue;
-        }
-        return UsageError(command, "unknown option '%s'", argv[optind - 1]);
+        const Flag* match = nullptr;
+        for (const Flag& f : flags)
+            if (c == f.letter) match = &f;
+        if (match == nullptr) return UsageError(command, "unknown option '%s'", argv[optind - 1]);
+        *match->set = true;
     }
     return -1;
 }

@@ -2,6 +2,8 @@
 // exit status 0 on success, 1 on failure, 2 on a usage error.
 #pragma once
 
+#include <initializer_list>
+
 #include "cardlib/ortex_ext.h"
 
 namespace tarvex {
@@ -27,10 +29,11 @@ struct Flag {
     bool* set = nullptr;
 };
 
-// Parses a command's options: --help prints `help`, the flag sets its bool, anything
+// Parses a command's options: --help prints `help`, each flag sets its bool, anything
 // else is a usage error. Returns -1 to go on, or the exit status to end with; optind
 // is then at the first argument.
-int ParseOptions(int argc, char** argv, const char* command, void (*help)(), Flag flag = {});
+int ParseOptions(int argc, char** argv, const char* command, void (*help)(),
+                 std::initializer_list<Flag> flags = {});
 
 struct Command {
     const char* name;

@@ -14,7 +14,7 @@ namespace {
 
 void PrintHelp() {
     std::printf(
-        "Usage: tarvex scan [-v|--verbose]\n"
+        "Usage: tarvex scan [-v|--verbose] [-j|--json]\n"
         "\n"
         "Scans the PCI buses as the card library does at its first open and prints one\n"
         "line per function found, in the form of 'lspci -n':\n"
@@ -29,6 +29,8 @@ void PrintHelp() {
         "  -v, --verbose  add the header type, interrupt line, BAR0..BAR5, ROM base and\n"
         "                 registry data (description, hardware key, class GUID) of each\n"
         "                 function, and the bus tree\n"
+        "  -j, --json     the functions as a JSON array of {address, class, vendor,\n"
+        "                 device, revision, bar0}\n"
         "  -h, --help     show this help and exit\n"
         "\n"
         "Examples:\n"
@@ -74,8 +76,9 @@ void PrintBusTree() {
 }  // namespace
 
 int RunScan(int argc, char** argv) {
-    bool verbose = false;
-    if (const int status = ParseOptions(argc, argv, "scan", PrintHelp, {"verbose", 'v', &verbose});
+    bool verbose = false, json = false;
+    if (const int status = ParseOptions(argc, argv, "scan", PrintHelp,
+                                        {{"verbose", 'v', &verbose}, {"json", 'j', &json}});
         status >= 0)
         return status;
     if (optind < argc) return UsageError("scan", "unexpected argument '%s'", argv[optind]);
@@ -84,6 +87,19 @@ int RunScan(int argc, char** argv) {
     if (count == 0) {
         const std::string why = ZynDrvXLastError();
         return Error("no PCI function found%s%s", why.empty() ? "" : ": ", why.c_str());
+    }
+    if (json) {
+        std::printf("[");
+        for (int32_t i = 0; i < count; ++i) {
+            OrtexPciFunction f;
+            if (Ortex_ext_device(i, &f) != 0) break;
+            std::printf("%s\n  {\"address\": \"%02x:%02x.%x\", \"class\": %u, \"vendor\": %u, "
+                        "\"device\": %u, \"revision\": %u, \"bar0\": %u}",
+                        i == 0 ? "" : ",", f.bus, f.device, f.function, f.classCode >> 8, f.vendorId,
+                        f.deviceId, f.config[0x08], f.bar[0]);
+        }
+        std::printf("%s]\n", count > 0 ? "\n" : "");
+        return kExitOk;
     }
     for (int32_t i = 0; i < count; ++i) {
         OrtexPciFunction f;

@@ -58,7 +58,7 @@ std::string Bytes(const std::array<uint8_t, 6>& bytes, const char* separator, co
 
 int Show(tarvexsim::Machine& m, int argc, char** argv) {
     bool json = false;
-    if (const int status = ParseOptions(argc, argv, "sim", Help, {"json", 'j', &json}); status >= 0)
+    if (const int status = ParseOptions(argc, argv, "sim", Help, {{"json", 'j', &json}}); status >= 0)
         return status;
     const auto& cards = m.desc().cards;
     if (json) std::printf("[");
