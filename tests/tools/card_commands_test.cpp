@@ -15,6 +15,7 @@
 
 #include "shared_state.h"
 #include "simulator.h"
+#include "support/fake_sysfs.h"
 #include "support/shell.h"
 
 namespace {
@@ -242,6 +243,27 @@ TEST(CardCommandsStart, AMissingMachineFileIsNamed) {
     const Output sim = Shell("env -u TARVEX_SIM '" TARVEX_BINARY "' sim show");
     EXPECT_EQ(sim.status, 2);
     EXPECT_NE(sim.err.find("no simulated machine: set TARVEX_SIM or give --machine FILE"), std::string::npos);
+}
+
+// Without root the kernel keeps resourceN to root: here a fake tree whose resource0
+// is root's alone, read by an unprivileged user (setpriv when the tests run as root).
+TEST(CardCommandsStart, WithoutPermissionTheWindowIsNotMapped) {
+    fake::FakeSysfs sys;
+    sys.Add("00:01.0").Ids(0x534e, 0x0101).MemBar(0, 0xfd000000, 0x400000);
+    std::string prefix;
+    if (::geteuid() == 0) {
+        if (Shell("command -v setpriv").status != 0) GTEST_SKIP() << "setpriv (util-linux) is missing";
+        prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(sys.root()))
+        fs::permissions(entry.path(), entry.is_directory() ? fs::perms(0755) : fs::perms(0644));
+    fs::permissions(sys.root(), fs::perms(0755));
+    fs::permissions(sys.Add("00:01.0").Dir() + "/resource0", fs::perms(0600));
+    const Output r = Shell(prefix + "env -u TARVEX_SIM ZYNDRVX_ROOT='" + sys.root() + "' '" TARVEX_BINARY "' get 0 1PA");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("is not opened: permission denied opening " + sys.Add("00:01.0").Dir() + "/resource0"),
+              std::string::npos)
+        << r.err;
 }
 
 TEST_F(CardCommands, HelpOfEachCommand) {
