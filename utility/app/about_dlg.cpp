@@ -40,7 +40,7 @@ CAboutDlg::CAboutDlg(QWidget* owner) : QDialog(owner) {
                 control = line;
                 break;
             }
-            case res::ControlKind::GroupBox:
+            default:  // the About box has no other kind of control
                 break;
         }
         if (control != nullptr) control->setGeometry(place);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "resources.h"
+#include "tarvex_48io.h"
 #include "tarvex_app.h"
 
 int main(int argc, char** argv) {
@@ -27,7 +28,7 @@ int main(int argc, char** argv) {
     }
     QApplication qt(argc, argv);
     qt.setWindowIcon(res::AppIcon());
-    CTARVEX_48IOApp app;
+    CTARVEX_48IOApp app([](QWidget* frame) { return new CTARVEX_48IO(frame); });
     if (!app.InitInstance(QApplication::arguments())) return app.ExitInstance();
     const int status = qt.exec();
     app.ExitInstance();

@@ -57,7 +57,21 @@ struct Accelerator {
 const std::vector<Accelerator>& Accelerators();
 
 // A control of a dialog template, in dialog units.
-enum class ControlKind { Icon, Text, EtchedLine, GroupBox };
+enum class ControlKind {
+    Icon,
+    Text,         // static text, left-aligned
+    CentredText,  // static text, centred
+    RightText,    // static text, right-aligned
+    EtchedLine,
+    EtchedFrame,
+    GroupBox,
+    Radio,        // plain: only code checks it
+    CheckBox,     // automatic
+    Edit,
+    PushButton,
+    LampButton,   // a CCButton
+    ListBox,
+};
 struct DialogControl {
     int id;
     ControlKind kind;
@@ -71,7 +85,7 @@ struct DialogTemplate {
     std::vector<DialogControl> controls;
 };
 const DialogTemplate& AboutBoxTemplate();  // 100
-const DialogTemplate& PanelFormTemplate();  // 101, the size of the form
+const DialogTemplate& PanelFormTemplate();  // 101, the panel's form, in template order
 
 // Version 1.1.0.1.
 constexpr const char* kVersion = "1.1.0.1";

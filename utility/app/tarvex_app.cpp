@@ -20,7 +20,7 @@ constexpr const char* kRecentGroup = "Recent File List";
 
 }  // namespace
 
-CTARVEX_48IOApp::CTARVEX_48IOApp() {
+CTARVEX_48IOApp::CTARVEX_48IOApp(ViewFactory makeView) : makeView_(std::move(makeView)) {
     // The application's name comes from string 57344 and names its settings.
     QCoreApplication::setApplicationName(res::String(res::AFX_IDS_APP_TITLE));
 }
@@ -38,7 +38,7 @@ bool CTARVEX_48IOApp::InitInstance(const QStringList& arguments) {
     if (SingleInstance::AskRunning(stored)) return false;
 
     frame_ = std::make_unique<CMainFrame>();
-    view_ = new FormView(frame_.get());
+    view_ = makeView_ ? makeView_(frame_.get()) : new FormView(frame_.get());
     frame_->setCentralWidget(view_);
     // Created at the size of the screen, as a window of default size, for the form's
     // shrink-only fit.

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QSettings>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "single_instance.h"
@@ -15,7 +16,10 @@ class FormView;
 class CTARVEX_48IOApp : public QObject {
     Q_OBJECT
 public:
-    CTARVEX_48IOApp();
+    // Creates the view of the frame's client area; the empty form when none is given.
+    using ViewFactory = std::function<FormView*(QWidget* frame)>;
+
+    explicit CTARVEX_48IOApp(ViewFactory makeView = nullptr);
     ~CTARVEX_48IOApp() override;
 
     // The start-up; false ends the program before the event loop (another instance
@@ -42,6 +46,7 @@ private:
     // After a new or opened document: the view's initial update, then the placement.
     void UpdateFrame();
 
+    ViewFactory makeView_;
     std::unique_ptr<QSettings> settings_;
     std::unique_ptr<CMainFrame> frame_;
     FormView* view_ = nullptr;  // owned by the frame
