@@ -13,6 +13,7 @@ packages=(
     pci.ids                 # device names for the registry generated on Linux
     qt6-base-dev fonts-dejavu-extra  # the bench utility, and the font of its dialogs
     libx11-dev              # its Caps Lock and Num Lock indicators on X11
+    xvfb xauth              # a virtual display for it where there is none
     pciutils                # lspci, which the scan is compared with
 )
 

@@ -1,35 +1,94 @@
 // TARVEXU: the bench utility for TARVEX cards.
-#include <QApplication>
-#include <cstdio>
-#include <cstring>
+#include <unistd.h>
 
+#include <QApplication>
+#include <QStandardPaths>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "main_frame.h"
 #include "resources.h"
 #include "tarvex_48io.h"
 #include "tarvex_app.h"
 
+namespace {
+
+constexpr const char* kHeadlessScreenshot = "TARVEXU-screenshot.png";
+
+bool HasDisplay() {
+    return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr ||
+           std::getenv("QT_QPA_PLATFORM") != nullptr;
+}
+
+// Without a display the utility runs on a virtual one (Xvfb, else Qt's offscreen
+// platform), saves a screenshot of the panel after its start-up and exits.
+void RunHeadless(int argc, char** argv) {
+    std::fprintf(stderr, "TARVEXU: no display; starting on a virtual display and saving a screenshot "
+                         "of the panel to %s\n", kHeadlessScreenshot);
+    std::vector<std::string> args = {"xvfb-run", "-a", argv[0]};
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    args.insert(args.end(), {"--screenshot", kHeadlessScreenshot});
+    std::vector<char*> exec;
+    for (std::string& a : args) exec.push_back(a.data());
+    exec.push_back(nullptr);
+    if (!QStandardPaths::findExecutable("xvfb-run").isEmpty()) ::execvp("xvfb-run", exec.data());
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0) {
+    std::vector<char*> args(argv, argv + argc);
+    QString screenshot;
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (std::strcmp(args[i], "--version") == 0) {
             std::printf("TARVEXU %s\n", res::kVersion);
             return 0;
         }
-        if (std::strcmp(argv[i], "--help") == 0) {
+        if (std::strcmp(args[i], "--help") == 0) {
             std::printf(
-                "Usage: TARVEXU [FILE]\n"
+                "Usage: TARVEXU [--screenshot FILE] [FILE]\n"
                 "\n"
                 "The bench utility for TARVEX digital I/O cards. FILE is opened as the\n"
                 "document (which holds nothing). A second start brings the running one\n"
                 "forward. TARVEX_SIM=MACHINE.toml runs it on a simulated machine.\n"
                 "\n"
-                "  --version  show the version and exit\n"
-                "  --help     show this help and exit\n");
+                "  --screenshot FILE  save a picture of the window after the start-up, then exit\n"
+                "  --version          show the version and exit\n"
+                "  --help             show this help and exit\n"
+                "\n"
+                "Without a display it starts on a virtual one, saves a screenshot to\n"
+                "%s and exits.\n",
+                kHeadlessScreenshot);
             return 0;
         }
+        if (std::strcmp(args[i], "--screenshot") == 0 && i + 1 < args.size()) {
+            screenshot = QString::fromLocal8Bit(args[i + 1]);
+            args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+            --i;
+        }
     }
-    QApplication qt(argc, argv);
+    if (!HasDisplay()) {
+        RunHeadless(argc, argv);
+        screenshot = kHeadlessScreenshot;
+    }
+    int count = static_cast<int>(args.size());
+    QApplication qt(count, args.data());
     qt.setWindowIcon(res::AppIcon());
     CTARVEX_48IOApp app([](QWidget* frame) { return new CTARVEX_48IO(frame); });
     if (!app.InitInstance(QApplication::arguments())) return app.ExitInstance();
+    if (!screenshot.isEmpty()) {
+        QTimer::singleShot(200, [&] {
+            const bool saved = app.frame()->grab().save(screenshot);
+            std::fprintf(stderr, saved ? "TARVEXU: saved %s\n" : "TARVEXU: cannot write %s\n",
+                         qPrintable(screenshot));
+            qt.exit(saved ? 0 : 1);
+        });
+    }
     const int status = qt.exec();
     app.ExitInstance();
     return status;
