@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QStandardPaths>
 #include <QTimer>
 #include <cstdio>
@@ -80,6 +81,18 @@ int main(int argc, char** argv) {
     QApplication qt(count, args.data());
     qt.setWindowIcon(res::AppIcon());
     CTARVEX_48IOApp app([](QWidget* frame) { return new CTARVEX_48IO(frame); });
+    if (!screenshot.isEmpty()) {
+        // Nobody is there to answer the no-card message box: it is answered, and
+        // said, so that the start-up goes on to the picture.
+        auto* answer = new QTimer(&qt);
+        QObject::connect(answer, &QTimer::timeout, [] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                std::fprintf(stderr, "TARVEXU: %s: %s\n", qPrintable(box->windowTitle()), qPrintable(box->text()));
+                box->accept();
+            }
+        });
+        answer->start(100);
+    }
     if (!app.InitInstance(QApplication::arguments())) return app.ExitInstance();
     if (!screenshot.isEmpty()) {
         QTimer::singleShot(200, [&] {
