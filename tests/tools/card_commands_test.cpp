@@ -254,6 +254,8 @@ TEST(CardCommandsStart, WithoutPermissionTheWindowIsNotMapped) {
     if (::geteuid() == 0) {
         if (Shell("command -v setpriv").status != 0) GTEST_SKIP() << "setpriv (util-linux) is missing";
         prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+        if (Shell(prefix + "'" TARVEX_BINARY "' --version").status != 0)
+            GTEST_SKIP() << "an unprivileged user cannot run the build's binary in this folder";
     }
     for (const auto& entry : fs::recursive_directory_iterator(sys.root()))
         fs::permissions(entry.path(), entry.is_directory() ? fs::perms(0755) : fs::perms(0644));
