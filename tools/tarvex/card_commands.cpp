@@ -21,29 +21,29 @@ namespace {
 constexpr int32_t kRegisterDirection = 6;
 
 // PORT, PORT.LINE, PORT=VALUE or PORT.LINE=VALUE.
-struct PortSpec {
+struct PortTarget {
     int32_t reg;
     int line;       // -1 for the whole port
     bool hasValue;
     int32_t value;
 };
 
-bool ParseSpec(const char* text, PortSpec& spec) {
+bool ParseTarget(const char* text, PortTarget& target) {
     std::string s(text);
-    spec = {0, -1, false, 0};
+    target = {0, -1, false, 0};
     const size_t equals = s.find('=');
     if (equals != std::string::npos) {
-        if (!ParseByte(s.c_str() + equals + 1, spec.value)) return false;
-        spec.hasValue = true;
+        if (!ParseByte(s.c_str() + equals + 1, target.value)) return false;
+        target.hasValue = true;
         s.resize(equals);
     }
     const size_t dot = s.find('.');
     if (dot != std::string::npos) {
         if (s.size() != dot + 2 || s[dot + 1] < '0' || s[dot + 1] > '7') return false;
-        spec.line = s[dot + 1] - '0';
+        target.line = s[dot + 1] - '0';
         s.resize(dot);
     }
-    return ParsePort(s.c_str(), spec.reg);
+    return ParsePort(s.c_str(), target.reg);
 }
 
 void ListHelp() {
@@ -262,20 +262,20 @@ int RunGet(int argc, char** argv) {
     int32_t id;
     if (!ParseCard(argv[optind], id))
         return UsageError("get", "CARD must be a card ID from 0 to 3, not '%s'", argv[optind]);
-    std::vector<PortSpec> specs;
+    std::vector<PortTarget> targets;
     for (int i = optind + 1; i < argc; ++i) {
-        PortSpec spec;
-        if (!ParseSpec(argv[i], spec) || spec.hasValue)
+        PortTarget target;
+        if (!ParseTarget(argv[i], target) || target.hasValue)
             return UsageError("get", "'%s' is no PORT or PORT.LINE (1PA .. 2PC, lines 0 to 7)", argv[i]);
-        specs.push_back(spec);
+        targets.push_back(target);
     }
     Cards cards;
     if (!Require(cards, id)) return kExitFailure;
-    for (size_t i = 0; i < specs.size(); ++i) {
-        const int32_t value = Ortex_in2(id, specs[i].reg);
+    for (size_t i = 0; i < targets.size(); ++i) {
+        const int32_t value = Ortex_in2(id, targets[i].reg);
         if (i != 0) std::printf(" ");
-        if (specs[i].line >= 0)
-            std::printf("%d", (value >> specs[i].line) & 1);
+        if (targets[i].line >= 0)
+            std::printf("%d", (value >> targets[i].line) & 1);
         else
             std::printf(numeric ? "%d" : "0x%02x", value);
     }
@@ -306,46 +306,46 @@ int RunSet(int argc, char** argv) {
     int32_t id;
     if (!ParseCard(argv[optind], id))
         return UsageError("set", "CARD must be a card ID from 0 to 3, not '%s'", argv[optind]);
-    std::vector<PortSpec> specs;
+    std::vector<PortTarget> targets;
     int32_t reg, value;
     if (!toggle && argc - optind == 3 && ParsePort(argv[optind + 1], reg) && std::strchr(argv[optind + 2], '=') == nullptr) {
         // The short form: CARD PORT BYTE.
         if (!ParseByte(argv[optind + 2], value))
             return UsageError("set", "BYTE must be a number from 0 to 255 (0x5a, 90), not '%s'", argv[optind + 2]);
-        specs.push_back({reg, -1, true, value});
+        targets.push_back({reg, -1, true, value});
     } else {
         for (int i = optind + 1; i < argc; ++i) {
-            PortSpec spec;
-            if (!ParseSpec(argv[i], spec))
+            PortTarget target;
+            if (!ParseTarget(argv[i], target))
                 return UsageError("set", "'%s' is no PORT=BYTE or PORT.LINE=0|1", argv[i]);
-            if (toggle ? (spec.hasValue || spec.line < 0) : !spec.hasValue)
+            if (toggle ? (target.hasValue || target.line < 0) : !target.hasValue)
                 return UsageError("set", toggle ? "--toggle takes PORT.LINE, not '%s'" : "'%s' has no value", argv[i]);
-            if (spec.hasValue && (spec.line >= 0 ? spec.value > 1 : spec.value > 255))
+            if (target.hasValue && (target.line >= 0 ? target.value > 1 : target.value > 255))
                 return UsageError("set", "the value of '%s' is out of range", argv[i]);
-            specs.push_back(spec);
+            targets.push_back(target);
         }
     }
     Cards cards;
     if (!Require(cards, id)) return kExitFailure;
     if (output) {
         bool done[3] = {};
-        for (const PortSpec& spec : specs) {
-            const int connector = spec.reg / 3 + 1;
+        for (const PortTarget& target : targets) {
+            const int connector = target.reg / 3 + 1;
             if (done[connector]) continue;
             done[connector] = true;
             const int32_t v = Ortex_in2(id, kRegisterDirection);
             Ortex_out2(id, kRegisterDirection, v & (connector == 1 ? 0x70 : 0x07));
         }
     }
-    for (const PortSpec& spec : specs) {
-        if (spec.line < 0) {
-            Ortex_out2(id, spec.reg, spec.value);
+    for (const PortTarget& target : targets) {
+        if (target.line < 0) {
+            Ortex_out2(id, target.reg, target.value);
             continue;
         }
-        const int32_t now = Ortex_in2(id, spec.reg);
-        const int32_t bit = 1 << spec.line;
-        const bool on = toggle ? (now & bit) == 0 : spec.value != 0;
-        Ortex_out2(id, spec.reg, on ? (now | bit) : (now & ~bit));
+        const int32_t now = Ortex_in2(id, target.reg);
+        const int32_t bit = 1 << target.line;
+        const bool on = toggle ? (now & bit) == 0 : target.value != 0;
+        Ortex_out2(id, target.reg, on ? (now | bit) : (now & ~bit));
     }
     return kExitOk;
 }
