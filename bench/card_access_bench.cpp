@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "card_table.h"
-#include "cardlib/mmio.h"
+#include "tarvex_mmio.h"
 #include "ortex.h"
 
 namespace {

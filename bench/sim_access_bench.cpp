@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "cardlib/mmio.h"
-#include "cardlib/zyndrvx.h"
+#include "tarvex_mmio.h"
+#include "zyndrvx.h"
 #include "simulator.h"
 
 namespace {

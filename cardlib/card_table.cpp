@@ -1,16 +1,15 @@
 #include "card_table.h"
 
-#include "mmio.h"
 #include "os_services.h"
+#include "tarvex_card.h"
+#include "tarvex_mmio.h"
 
 namespace {
 
-constexpr double kReadDelayUs = 1.0;
-
 uint8_t* RegisterAt(int32_t reg) {
     const uint32_t r = static_cast<uint32_t>(reg) & 0xFF;
-    if (g_curBase == nullptr || r == kRegisterControl) return nullptr;
-    return g_curBase + 4 * r;
+    if (g_curBase == nullptr || r == TARVEX_REG_CONTROL) return nullptr;
+    return g_curBase + TarvexRegisterOffset(r);
 }
 
 }  // namespace
@@ -19,14 +18,12 @@ CardSlot g_cardTable[4] = {};
 uint8_t* g_curBase = nullptr;
 int32_t g_devKind = 0;
 double g_usPerTick = 0.0;
-double g_wr2wrDelay = 1.0;
+double g_wr2wrDelay = TARVEX_KIND2_WRITE_DELAY_US;
 MapRequest g_mapRequest = {};
 
-uint64_t WindowLength(int32_t kind) { return kind == 2 ? 0x400 : 0x400000; }
-
 uint8_t* MapCard(const DeviceRecord& d) {
-    g_mapRequest.length = WindowLength(g_devKind);
-    g_mapRequest.physAddr = d.bar[0] & ~uint64_t{0xF};
+    g_mapRequest.length = TarvexWindowLength(g_devKind);
+    g_mapRequest.physAddr = d.bar[0] & ~uint64_t{TARVEX_BAR_FLAG_BITS};
     if (g_mapRequest.physAddr == 0) return nullptr;
     return MapPhysToLin(&g_mapRequest);
 }
@@ -35,7 +32,7 @@ int32_t ReadCurrent(int32_t reg) {
     uint8_t* address = RegisterAt(reg);
     if (address == nullptr) return 1;
     const uint8_t v = MmioRead8(address);
-    if (g_devKind == 2) WaitMicroseconds(kReadDelayUs);
+    if (g_devKind == TARVEX_KIND2) WaitMicroseconds(TARVEX_KIND2_READ_DELAY_US);
     return v;
 }
 
@@ -43,22 +40,19 @@ int32_t WriteCurrent(int32_t reg, int32_t value) {
     uint8_t* address = RegisterAt(reg);
     if (address == nullptr) return 1;
     MmioWrite8(address, static_cast<uint8_t>(value & 0xFF));
-    if (g_devKind == 2) WaitMicroseconds(g_wr2wrDelay);
+    if (g_devKind == TARVEX_KIND2) WaitMicroseconds(g_wr2wrDelay);
     return 0;
 }
 
 DeviceRecord* FindCard(int i) {
     int j = 0;
-    const struct {
-        uint16_t deviceId;
-        int32_t kind;
-    } kinds[] = {{kDeviceKind1, 1}, {kDeviceKind2, 2}};
-    for (const auto& k : kinds) {
+    for (const int32_t kind : {TARVEX_KIND1, TARVEX_KIND2}) {
+        const auto deviceId = static_cast<uint16_t>(TarvexDeviceOfKind(kind));
         for (uint32_t n = 1;; ++n) {
-            DeviceRecord* d = FindDevice(kVendorTarvex, k.deviceId, n);
+            DeviceRecord* d = FindDevice(TARVEX_VENDOR_ID, deviceId, n);
             if (d == nullptr) break;
             if (j == i) {
-                g_devKind = k.kind;
+                g_devKind = kind;
                 return d;
             }
             ++j;

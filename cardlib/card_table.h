@@ -31,15 +31,6 @@ extern double g_wr2wrDelay;
 // Refilled before every mapping.
 extern MapRequest g_mapRequest;
 
-constexpr uint16_t kVendorTarvex = 0x534E;
-constexpr uint16_t kDeviceKind1 = 0x0101;
-constexpr uint16_t kDeviceKind2 = 0x494F;
-constexpr uint32_t kRegisterDirection = 6;
-constexpr uint32_t kRegisterControl = 255;
-
-// The window length of a card kind.
-uint64_t WindowLength(int32_t kind);
-
 // Maps the window of a card of kind g_devKind through g_mapRequest; null when the
 // driver cannot map it, or when its BAR0 is zero (never assigned), which is not
 // mapped at all.

@@ -1,9 +1,10 @@
 // The multi-card operations: cards filed by the ID they report.
 #include "card_table.h"
 #include "discovery.h"
-#include "mmio.h"
 #include "ortex.h"
 #include "registry_pass.h"
+#include "tarvex_card.h"
+#include "tarvex_mmio.h"
 
 namespace {
 
@@ -28,8 +29,8 @@ int32_t ORTEX_CALL Ortex_open2(void) {
         uint8_t* base = MapCard(*d);
         g_curBase = base;
         if (base == nullptr) continue;  // not read, not filed
-        const uint8_t v = MmioRead8(base + 4 * kRegisterDirection);
-        const uint8_t id = static_cast<uint8_t>(((v & 0x80) ? 2 : 0) + ((v & 0x08) ? 1 : 0));
+        const uint8_t v = MmioRead8(base + TarvexRegisterOffset(TARVEX_REG_DIRECTION));
+        const auto id = static_cast<uint8_t>(TarvexCardId(v));
         g_cardTable[id] = CardSlot{d, base, id, 1};
         found = true;
     }

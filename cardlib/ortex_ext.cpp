@@ -6,6 +6,7 @@
 #include "card_table.h"
 #include "discovery.h"
 #include "registry_pass.h"
+#include "tarvex_card.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ int32_t ORTEX_CALL Ortex_ext_card(int32_t n, OrtexCardInfo* out) {
     if (slot.valid != 1 || slot.device == nullptr) return 0;
     const DeviceRecord& d = *slot.device;
     out->valid = 1;
-    out->kind = d.deviceId == kDeviceKind2 ? 2 : 1;
+    out->kind = TarvexKindOf(d.deviceId);
     out->deviceId = d.deviceId;
     out->bus = d.bus->number;
     out->device = static_cast<uint8_t>(d.devfn / 8);

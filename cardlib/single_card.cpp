@@ -5,13 +5,14 @@
 
 #include "card_table.h"
 #include "discovery.h"
-#include "mmio.h"
 #include "ortex.h"
 #include "registry_pass.h"
+#include "tarvex_card.h"
+#include "tarvex_mmio.h"
 
 namespace {
 
-constexpr uint32_t kControlOffset = 4 * kRegisterControl;
+const uint32_t kControlOffset = TarvexRegisterOffset(TARVEX_REG_CONTROL);
 
 int32_t Command(uint8_t byte) {
     if (g_curBase == nullptr) return 1;
@@ -44,10 +45,10 @@ int32_t ORTEX_CALL Ortex_in(int32_t reg) { return ReadCurrent(reg); }
 
 int32_t ORTEX_CALL Ortex_out(int32_t reg, int32_t value) { return WriteCurrent(reg, value); }
 
-int32_t ORTEX_CALL Ortex_srst(void) { return Command(0xC0); }
-int32_t ORTEX_CALL Ortex_enint(void) { return Command(0x0C); }
-int32_t ORTEX_CALL Ortex_disint(void) { return Command(0x08); }
-int32_t ORTEX_CALL Ortex_ackint(void) { return Command(0x03); }
+int32_t ORTEX_CALL Ortex_srst(void) { return Command(TARVEX_CMD_RESET); }
+int32_t ORTEX_CALL Ortex_enint(void) { return Command(TARVEX_CMD_INT_ENABLE); }
+int32_t ORTEX_CALL Ortex_disint(void) { return Command(TARVEX_CMD_INT_DISABLE); }
+int32_t ORTEX_CALL Ortex_ackint(void) { return Command(TARVEX_CMD_INT_ACK); }
 
 int32_t ORTEX_CALL Ortex_sts(void) {
     if (g_curBase == nullptr) return 1;

@@ -17,7 +17,8 @@ target_include_directories(ZynDrvX32 PUBLIC $<INSTALL_INTERFACE:${CMAKE_INSTALL_
 install(TARGETS Ortex_32 ZynDrvX32 TarvexSim EXPORT OrtexTargets
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(TARGETS tarvex RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES cardlib/ortex.h cardlib/ortex_api.h cardlib/ortex_ext.h cardlib/zyndrvx.h
+install(FILES cardlib/include/ortex.h cardlib/include/ortex_api.h cardlib/include/ortex_ext.h
+    cardlib/card/tarvex_card.h driver/include/zyndrvx.h
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES sim/machines/demo.toml DESTINATION ${CMAKE_INSTALL_DATADIR}/tarvex/machines)
 install(FILES driver/60-tarvex.rules DESTINATION ${TARVEX_UDEV_RULES_DIR})

@@ -1,5 +1,5 @@
 // The exported C entry points: choose the backend on first use, then forward.
-#include "cardlib/zyndrvx.h"
+#include "zyndrvx.h"
 
 #include <cstdlib>
 

@@ -1,16 +1,15 @@
 #include "card_model.h"
 
+#include "tarvex_card.h"
+
 namespace tarvexsim {
 namespace {
 
-constexpr int kPorts = 6;
+constexpr int kPorts = TARVEX_PORT_COUNT;
 constexpr int kDirectionShift = 48;
 constexpr uint64_t kInterruptEnabled = uint64_t{1} << 56;
 constexpr uint64_t kInputsChanged = uint64_t{1} << 57;
-constexpr uint8_t kDirectionMask = 0x77;
-
-// Register 6 bit of a port: port p of connector 1 is bit p, of connector 2 bit 4 + p.
-int DirectionBit(int port) { return port < 3 ? port : port + 1; }
+constexpr uint8_t kDirectionMask = TARVEX_DIRECTION_J6 | TARVEX_DIRECTION_J8;
 
 uint64_t WithLatch(uint64_t state, int port, uint8_t value) {
     const int shift = 8 * port;
@@ -47,7 +46,7 @@ uint64_t NoteChanges(const Lines& before, const Lines& after, uint64_t state) {
 bool RegisterAt(uint32_t offset, uint32_t& reg) {
     if (offset % 4 != 0) return false;
     reg = offset / 4;
-    return reg <= kRegisterDirection || reg == kRegisterControl;
+    return reg <= TARVEX_REG_DIRECTION || reg == TARVEX_REG_CONTROL;
 }
 
 }  // namespace
@@ -58,7 +57,7 @@ uint8_t Latch(uint64_t state, int port) { return static_cast<uint8_t>(state >> (
 
 uint8_t DirectionBits(uint64_t state) { return static_cast<uint8_t>(state >> kDirectionShift); }
 
-bool IsInput(uint64_t state, int port) { return (DirectionBits(state) >> DirectionBit(port)) & 1; }
+bool IsInput(uint64_t state, int port) { return (DirectionBits(state) & TarvexPortDirectionBit(port)) != 0; }
 
 uint8_t InputLevel(uint64_t inputs, int port) { return static_cast<uint8_t>(inputs >> (8 * port)); }
 
@@ -76,20 +75,17 @@ uint8_t PortValue(const CardModel& card, uint64_t state, uint64_t inputs, int po
 uint8_t StatusByte(uint64_t state) {
     const bool enabled = (state & kInterruptEnabled) != 0;
     const bool changed = (state & kInputsChanged) != 0;
-    return static_cast<uint8_t>((enabled ? kStatusInterruptEnabled : 0) |
-                                (changed ? kStatusInputsChanged : 0) |
-                                (enabled && changed ? kStatusInterruptPending : 0));
+    return static_cast<uint8_t>((enabled ? TARVEX_STATUS_INT_ENABLED : 0) |
+                                (changed ? TARVEX_STATUS_INPUTS_CHANGED : 0) |
+                                (enabled && changed ? TARVEX_STATUS_INT_PENDING : 0));
 }
 
 Access ModelLoad(const CardModel& card, uint64_t state, uint64_t inputs, uint32_t offset) {
     uint32_t reg;
     if (!RegisterAt(offset, reg)) return {state, 0xFF, true};
-    if (reg == kRegisterControl) return {state, StatusByte(state), false};
-    if (reg == kRegisterDirection) {
-        const uint8_t id = static_cast<uint8_t>(((card.cardId & 2) ? 0x80 : 0) |
-                                                ((card.cardId & 1) ? 0x08 : 0));
-        return {state, static_cast<uint8_t>(DirectionBits(state) | id), false};
-    }
+    if (reg == TARVEX_REG_CONTROL) return {state, StatusByte(state), false};
+    if (reg == TARVEX_REG_DIRECTION)
+        return {state, static_cast<uint8_t>(DirectionBits(state) | TarvexIdBits(card.cardId)), false};
     return {state, PortValue(card, state, inputs, static_cast<int>(reg)), false};
 }
 
@@ -99,16 +95,14 @@ Access ModelStore(const CardModel& card, uint64_t state, uint64_t inputs, uint32
     if (!RegisterAt(offset, reg)) return {state, 0, true};
     const Lines before = InputLines(card, state, inputs);
     uint64_t next = state;
-    if (reg == kRegisterControl) {
-        // The command byte is decoded bit by bit: bits 6-7 reset, bit 3 writes the
-        // interrupt enable from bit 2, bits 0-1 acknowledge.
-        if ((value & 0xC0) == 0xC0) return {PowerOnState(), 0, false};
-        if ((value & 0x08) != 0)
-            next = (value & 0x04) != 0 ? next | kInterruptEnabled : next & ~kInterruptEnabled;
-        if ((value & 0x03) == 0x03) next &= ~kInputsChanged;
+    if (reg == TARVEX_REG_CONTROL) {
+        if ((value & TARVEX_CMD_BITS_RESET) == TARVEX_CMD_BITS_RESET) return {PowerOnState(), 0, false};
+        if ((value & TARVEX_CMD_BIT_INT_WRITE) != 0)
+            next = (value & TARVEX_CMD_BIT_INT_ON) != 0 ? next | kInterruptEnabled : next & ~kInterruptEnabled;
+        if ((value & TARVEX_CMD_BITS_ACK) == TARVEX_CMD_BITS_ACK) next &= ~kInputsChanged;
         return {next, 0, false};
     }
-    if (reg == kRegisterDirection)
+    if (reg == TARVEX_REG_DIRECTION)
         next = WithDirection(next, value);  // bits 3 and 7 are set on the card
     else
         next = WithLatch(next, static_cast<int>(reg), value);

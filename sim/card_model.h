@@ -12,14 +12,6 @@
 
 namespace tarvexsim {
 
-constexpr uint32_t kRegisterDirection = 6;
-constexpr uint32_t kRegisterControl = 255;
-
-// Status byte of the control register.
-constexpr uint8_t kStatusInterruptEnabled = 0x01;
-constexpr uint8_t kStatusInputsChanged = 0x02;
-constexpr uint8_t kStatusInterruptPending = 0x04;
-
 struct CardModel {
     int cardId;     // 0..3, read from bits 3 and 7 of register 6
     bool loopback;  // J6 port n wired to J8 port n

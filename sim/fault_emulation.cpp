@@ -11,7 +11,8 @@
 #include <cstring>
 #include <limits>
 
-#include "cardlib/mmio.h"
+#include "tarvex_card.h"
+#include "tarvex_mmio.h"
 #include "trace.h"
 
 namespace tarvexsim {
@@ -19,7 +20,7 @@ namespace {
 
 constexpr size_t kMaxWindows = 64;
 constexpr uint32_t kCalibrationCard = 0xFFFFFFFF;
-constexpr uint64_t kReadGapNs = 1000;
+constexpr auto kReadGapNs = static_cast<uint64_t>(TARVEX_KIND2_READ_DELAY_US * 1000.0);
 // Noise in the timing of the emulation: an access short by less is not counted.
 constexpr uint64_t kTimingToleranceNs = 250;
 
@@ -97,8 +98,8 @@ void OnFault(int sig, siginfo_t* info, void* context) {
     // Code run from inside a window is no register access; its fetch faulted.
     if (window != nullptr && FindWindow(ip) == nullptr) {
         const auto* code = reinterpret_cast<const uint8_t*>(ip);
-        const bool load = code[0] == 0x8A && code[1] == 0x02;
-        const bool store = code[0] == 0x88 && code[1] == 0x02;
+        const bool load = code[0] == TARVEX_MMIO_LOAD_OPCODE && code[1] == TARVEX_MMIO_MODRM;
+        const bool store = code[0] == TARVEX_MMIO_STORE_OPCODE && code[1] == TARVEX_MMIO_MODRM;
         if ((load || store) && static_cast<uintptr_t>(regs[kRegDx]) == address) {
             const uint32_t card = window->card.load(std::memory_order_relaxed);
             const auto offset =
@@ -107,12 +108,12 @@ void OnFault(int sig, siginfo_t* info, void* context) {
             uint8_t value = 0;
             if (card != kCalibrationCard) value = EmulateAccess(card, offset, store, al, now);
             if (load) regs[kRegAx] = (regs[kRegAx] & ~greg_t{0xFF}) | value;
-            regs[kRegIp] += 2;
+            regs[kRegIp] += TARVEX_MMIO_LENGTH;
             return;
         }
         static const char kMessage[] =
             "tarvex-sim: a simulated register window was accessed other than by a byte "
-            "access of cardlib/mmio.h\n";
+            "access of cardlib/card/tarvex_mmio.h\n";
         [[maybe_unused]] const ssize_t ignored = ::write(2, kMessage, sizeof kMessage - 1);
     }
     Chain(sig, info, context);
@@ -212,7 +213,7 @@ uint8_t EmulateAccess(uint32_t cardIndex, uint32_t offset, bool store, uint8_t v
     // is counted unless the processor has become slower than at its fastest by more
     // than the shortfall (the README has the figures).
     bool violation = false;
-    if (card.kind == 2) {
+    if (card.kind == TARVEX_KIND2) {
         ProbeOverheadNs();
         const uint64_t previous = shared.lastAccess.load(std::memory_order_acquire);
         if (previous != 0) {
@@ -237,7 +238,7 @@ uint8_t EmulateAccess(uint32_t cardIndex, uint32_t offset, bool store, uint8_t v
     entry.stray = access.stray;
     entry.violation = violation;
     AppendTrace(state, entry);
-    if (card.kind == 2)
+    if (card.kind == TARVEX_KIND2)
         shared.lastAccess.store(MonotonicNs() << 1 | (store ? 1 : 0), std::memory_order_release);
     return access.value;
 }

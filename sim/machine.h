@@ -55,10 +55,6 @@ struct ConnectorDesc {
     std::array<uint8_t, 3> levels{0xFF, 0xFF, 0xFF};  // input lines when nothing drives them
 };
 
-constexpr uint16_t kVendorTarvex = 0x534E;
-constexpr uint16_t kDeviceKind1 = 0x0101;
-constexpr uint16_t kDeviceKind2 = 0x494F;
-
 struct CardDesc {
     FunctionDesc function;  // its configuration space; BAR0 is bars[0]
     int kind = 1;           // 1: device 0x0101, 2: device 0x494F

@@ -14,6 +14,7 @@
 #include <toml++/toml.h>
 
 #include "machine.h"
+#include "tarvex_card.h"
 
 namespace tarvexsim {
 namespace {
@@ -272,23 +273,21 @@ CardDesc ReadCard(const toml::table& table) {
     FunctionDesc& f = card.function;
     f.line = t.Line();
     ReadCommonKeys(t, f);
-    f.vendorId = kVendorTarvex;
-    f.classCode = 0x118000;  // data acquisition and signal processing, other
+    f.vendorId = TARVEX_VENDOR_ID;
+    f.classCode = TARVEX_CLASS_CODE;
 
     const toml::node& kind = t.Need("kind");
     std::string k = String(kind, "kind");
     std::transform(k.begin(), k.end(), k.begin(), [](unsigned char c) { return std::tolower(c); });
     if (k == "0101") {
-        card.kind = 1;
-        f.deviceId = kDeviceKind1;
-        card.windowLength = 0x400000;
+        card.kind = TARVEX_KIND1;
     } else if (k == "494f") {
-        card.kind = 2;
-        f.deviceId = kDeviceKind2;
-        card.windowLength = 0x400;
+        card.kind = TARVEX_KIND2;
     } else {
         Throw(LineOf(kind), "kind \"" + k + "\" must be \"0101\" or \"494f\"");
     }
+    f.deviceId = static_cast<uint16_t>(TarvexDeviceOfKind(card.kind));
+    card.windowLength = TarvexWindowLength(card.kind);
     card.cardId = static_cast<int>(Integer(t.Need("card_id"), "card_id", 0, 3));
 
     const toml::node& bar0 = t.Need("bar0");
@@ -308,7 +307,7 @@ CardDesc ReadCard(const toml::table& table) {
 
     if (const toml::node* n = t.Take("write_gap_us")) {
         const std::optional<double> gap = n->value<double>();
-        if (card.kind != 2) Throw(LineOf(*n), "write_gap_us applies only to kind \"494f\" cards");
+        if (card.kind != TARVEX_KIND2) Throw(LineOf(*n), "write_gap_us applies only to kind \"494f\" cards");
         if (!gap || !(*gap >= 0.0 && *gap <= 1e6))
             Throw(LineOf(*n), "write_gap_us must be a number of microseconds from 0 to 1000000");
         card.writeGapUs = *gap;

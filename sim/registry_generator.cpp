@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <tuple>
 
-#include "machine.h"
+#include "tarvex_card.h"
 
 namespace tarvexsim {
 namespace {
@@ -13,7 +13,7 @@ constexpr const char* kCardName = "TARVEX PCI Express Digital I/O Card";
 
 // Device setup classes by PCI class (base class, subclass).
 const char* ClassGuid(uint32_t classCode, uint16_t vendorId) {
-    if (vendorId == kVendorTarvex) return "{7A1C3E52-0B4D-4E8F-9C61-534E494F0101}";
+    if (vendorId == TARVEX_VENDOR_ID) return "{7A1C3E52-0B4D-4E8F-9C61-534E494F0101}";
     const uint32_t cls = classCode >> 8;
     if (cls == 0x0C03) return "{36FC9E60-C465-11CF-8056-444553540000}";  // USB
     if (cls == 0x0101 || cls == 0x0106) return "{4D36E96A-E325-11CE-BFC1-08002BE10318}";  // HDC
@@ -61,7 +61,7 @@ void AddNt(Registry& registry, const RegistryDevice& d, RegistryLayout layout) {
                                         Utf16(deviceKey + "\\" + instance));
     if (nt6) {
         SetText(key, u"DeviceDesc",
-                d.vendorId == kVendorTarvex
+                d.vendorId == TARVEX_VENDOR_ID
                     ? "@oem3.inf,%tarvex.devicedesc%;" + d.description
                     : Format("@machine.inf,%%pci\\ven_%04x&dev_%04x.devicedesc%%;", d.vendorId,
                              d.deviceId) + d.description);
@@ -99,7 +99,7 @@ RegistryLayout LayoutForVersion(uint32_t major) {
 }
 
 std::string DeviceDescription(const PciIds& ids, uint16_t vendorId, uint16_t deviceId) {
-    if (vendorId == kVendorTarvex && (deviceId == kDeviceKind1 || deviceId == kDeviceKind2))
+    if (TarvexIsCard(vendorId, deviceId))
         return kCardName;
     return ids.Name(vendorId, deviceId);
 }

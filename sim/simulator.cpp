@@ -16,6 +16,7 @@
 #include "reg_file.h"
 #include "registry_generator.h"
 #include "shared_state.h"
+#include "tarvex_card.h"
 
 namespace tarvexsim {
 
@@ -211,7 +212,7 @@ CardSnapshot Machine::Card(size_t card) const {
         snap.ports[p] = PortValue(model, state, inputs, p);
         snap.inputs[p] = InputLevel(inputs, p);
     }
-    snap.direction = ModelLoad(model, state, inputs, 4 * kRegisterDirection).value;
+    snap.direction = ModelLoad(model, state, inputs, TarvexRegisterOffset(TARVEX_REG_DIRECTION)).value;
     snap.status = StatusByte(state);
     snap.counters = {s.accesses.load(), s.stray.load(), s.violations.load()};
     return snap;

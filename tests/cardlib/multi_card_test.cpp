@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "cardlib/mmio.h"
-#include "cardlib/ortex.h"
-#include "cardlib/ortex_ext.h"
-#include "cardlib/zyndrvx.h"
+#include "tarvex_mmio.h"
+#include "ortex.h"
+#include "ortex_ext.h"
+#include "zyndrvx.h"
 #include "simulator.h"
 #include "support/sim_helpers.h"
 

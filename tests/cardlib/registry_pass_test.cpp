@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "cardlib/ortex.h"
-#include "cardlib/ortex_ext.h"
+#include "ortex.h"
+#include "ortex_ext.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "cardlib/mmio.h"
-#include "cardlib/ortex.h"
-#include "cardlib/zyndrvx.h"
+#include "tarvex_mmio.h"
+#include "ortex.h"
+#include "zyndrvx.h"
 #include "support/sim_helpers.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <string>
 
-#include "cardlib/zyndrvx.h"
+#include "zyndrvx.h"
 #include "support/fake_sysfs.h"
 
 namespace {

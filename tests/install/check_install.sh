@@ -11,12 +11,12 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 export TARVEX_SIM="$prefix/share/tarvex/machines/demo.toml" TARVEX_SIM_STATE=private
 expected=$'0\n2'
 
-cmake -S "$source/tests/install" -B "$prefix/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+cmake -S "$source/tests/install/consumer" -B "$prefix/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$prefix/consumer" >/dev/null
 [ "$("$prefix/consumer/consumer")" = "$expected" ] || { echo "find_package consumer failed"; exit 1; }
 
 libdir=$(dirname "$(find "$prefix" -name ortex.pc)")
-cc "$source/tests/install/consumer.c" -o "$prefix/pc-consumer" \
+cc "$source/tests/install/consumer/consumer.c" -o "$prefix/pc-consumer" \
     $(PKG_CONFIG_PATH="$libdir" pkg-config --cflags --libs ortex) -Wl,-rpath,"$(dirname "$libdir")"
 [ "$("$prefix/pc-consumer")" = "$expected" ] || { echo "pkg-config consumer failed"; exit 1; }
 

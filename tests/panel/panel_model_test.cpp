@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "cardlib/ortex.h"
+#include "ortex.h"
 #include "panel_rules.h"
 #include "panel_state.h"
 #include "panel_texts.h"
@@ -26,13 +26,6 @@ TEST(WriteField, ReadsAsWcstoulInBase16OnThe32BitTarget) {
     for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(ByteFromText(cases[i].text), cases[i].byte) << "case " << i;
     EXPECT_EQ(ByteText(0x0A), "0A");
     EXPECT_EQ(ByteText(0xff), "FF");
-}
-
-TEST(CardId, FromRegister6) {
-    const struct {
-        int32_t value, id;
-    } cases[] = {{0x88, 3}, {0x80, 2}, {0x08, 1}, {0x77, 0}};
-    for (const auto& c : cases) EXPECT_EQ(CardIdFromRegister(c.value), c.id) << c.value;
 }
 
 TEST(BitBoxes, BoxIIsBitI) {

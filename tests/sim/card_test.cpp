@@ -1,5 +1,5 @@
 // Simulated cards as software sees them: windows mapped through the driver layer,
-// every access through the byte primitives of cardlib/mmio.h.
+// every access through the byte primitives of cardlib/card/tarvex_mmio.h.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <time.h>
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "cardlib/mmio.h"
-#include "cardlib/zyndrvx.h"
+#include "tarvex_mmio.h"
+#include "zyndrvx.h"
 #include "simulator.h"
 
 namespace {
@@ -270,7 +270,7 @@ TEST_F(SimCardDeathTest, FaultsOutsideTheWindowsStillCrash) {
     EXPECT_DEATH(MmioRead8(reinterpret_cast<volatile uint8_t*>(16)), "");
     volatile uint8_t* window = windows[kLoopCard];
     EXPECT_DEATH(static_cast<void>(window[4] + 1),
-                 "accessed other than by a byte access of cardlib/mmio.h");
+                 "accessed other than by a byte access of cardlib/card/tarvex_mmio.h");
 }
 
 }  // namespace

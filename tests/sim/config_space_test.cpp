@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "cardlib/zyndrvx.h"
+#include "zyndrvx.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <fstream>
 #include <string>
 
-#include "cardlib/mmio.h"
-#include "cardlib/zyndrvx.h"
+#include "tarvex_mmio.h"
+#include "zyndrvx.h"
 #include "shared_state.h"
 #include "simulator.h"
 

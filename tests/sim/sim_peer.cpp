@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cardlib/mmio.h"
-#include "cardlib/zyndrvx.h"
+#include "tarvex_mmio.h"
+#include "zyndrvx.h"
 
 int main(int argc, char** argv) {
     const bool read = argc == 4 && std::strcmp(argv[1], "read") == 0;

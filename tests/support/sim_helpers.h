@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "cardlib/zyndrvx.h"
+#include "zyndrvx.h"
 #include "simulator.h"
 
 namespace simtest {

@@ -6,20 +6,17 @@
 #include <cstring>
 #include <vector>
 
-#include "cardlib/ortex.h"
-#include "cardlib/ortex_ext.h"
-#include "cardlib/zyndrvx.h"
+#include "ortex.h"
+#include "ortex_ext.h"
+#include "zyndrvx.h"
 #include "cli.h"
+#include "tarvex_card.h"
 
 namespace tarvex {
 
-const char* const kPorts[6] = {"1PA", "1PB", "1PC", "2PA", "2PB", "2PC"};
-
 namespace {
 
-bool IsCard(const OrtexPciFunction& f) {
-    return f.vendorId == 0x534E && (f.deviceId == 0x0101 || f.deviceId == 0x494F);
-}
+bool IsCard(const OrtexPciFunction& f) { return TarvexIsCard(f.vendorId, f.deviceId) != 0; }
 
 // Says why a TARVEX function found by the scan has no slot.
 void ExplainUnopened(const OrtexPciFunction& f, int position) {
@@ -38,7 +35,7 @@ void ExplainUnopened(const OrtexPciFunction& f, int position) {
         Error("%s is not opened: its BAR0 is not assigned", name.c_str());
         return;
     }
-    const MapRequest request{f.deviceId == 0x494F ? 0x400u : 0x400000u, base};
+    const MapRequest request{TarvexWindowLength(TarvexKindOf(f.deviceId)), base};
     if (MapPhysToLin(&request) == nullptr)
         Error("%s is not opened: %s", name.c_str(), ZynDrvXLastError());
     else
@@ -55,7 +52,7 @@ bool EqualsIgnoringCase(const char* a, const char* b) {
     return *a == *b;
 }
 
-const char* KindName(uint16_t deviceId) { return deviceId == 0x494F ? "494f" : "0101"; }
+const char* KindName(uint16_t deviceId) { return TarvexKindName(TarvexKindOf(deviceId)); }
 
 Cards::Cards() : opened_(Ortex_open2() == 0) { Ortex_getvalidid2(valid_); }
 
@@ -71,7 +68,8 @@ bool Cards::ExplainMissing() const {
     // Device order: every 0101 card, then every 494f card.
     bool any = false;
     int position = 0;
-    for (uint16_t deviceId : {uint16_t{0x0101}, uint16_t{0x494F}}) {
+    for (const int kind : {TARVEX_KIND1, TARVEX_KIND2}) {
+        const unsigned deviceId = TarvexDeviceOfKind(kind);
         for (int32_t i = 0; i < Ortex_ext_devcount(); ++i) {
             OrtexPciFunction f;
             if (Ortex_ext_device(i, &f) != 0 || !IsCard(f) || f.deviceId != deviceId) continue;
@@ -119,7 +117,7 @@ bool ParseCard(const char* text, int32_t& id) {
 
 bool ParsePort(const char* text, int32_t& reg) {
     for (int32_t r = 0; r < 6; ++r)
-        if (EqualsIgnoringCase(text, kPorts[r])) {
+        if (EqualsIgnoringCase(text, TarvexPortLabel(r))) {
             reg = r;
             return true;
         }

@@ -7,8 +7,6 @@
 
 namespace tarvex {
 
-extern const char* const kPorts[6];  // "1PA" .. "2PC", by register
-
 bool EqualsIgnoringCase(const char* a, const char* b);
 const char* KindName(uint16_t deviceId);
 

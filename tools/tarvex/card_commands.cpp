@@ -9,16 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "cardlib/ortex.h"
-#include "cardlib/ortex_ext.h"
-#include "cardlib/zyndrvx.h"
+#include "ortex.h"
+#include "ortex_ext.h"
+#include "zyndrvx.h"
 #include "card_access.h"
 #include "cli.h"
+#include "tarvex_card.h"
 
 namespace tarvex {
 namespace {
-
-constexpr int32_t kRegisterDirection = 6;
 
 // PORT, PORT.LINE, PORT=VALUE or PORT.LINE=VALUE.
 struct PortTarget {
@@ -152,7 +151,13 @@ void IrqHelp() {
 // The single-card operations act on the card that the last multi-card access
 // reached; register 255 is refused by Ortex_in2 but still makes the card current,
 // with no access to it.
-void MakeCurrent(int32_t id) { Ortex_in2(id, 255); }
+void MakeCurrent(int32_t id) { Ortex_in2(id, TARVEX_REG_CONTROL); }
+
+// Rewrites register 6 of card `id` so that `connector` is an input or an output.
+void SetDirection(int32_t id, int connector, bool input) {
+    const auto read = static_cast<unsigned>(Ortex_in2(id, TARVEX_REG_DIRECTION));
+    Ortex_out2(id, TARVEX_REG_DIRECTION, static_cast<int32_t>(TarvexDirectionValue(read, connector, input)));
+}
 
 // CARD as the only argument of `command`; -1 after a usage error.
 int32_t OnlyCard(int argc, char** argv, const char* command, int& status) {
@@ -330,11 +335,10 @@ int RunSet(int argc, char** argv) {
     if (output) {
         bool done[3] = {};
         for (const PortTarget& target : targets) {
-            const int connector = target.reg / 3 + 1;
+            const int connector = target.reg / TARVEX_PORTS_PER_CONNECTOR + 1;
             if (done[connector]) continue;
             done[connector] = true;
-            const int32_t v = Ortex_in2(id, kRegisterDirection);
-            Ortex_out2(id, kRegisterDirection, v & (connector == 1 ? 0x70 : 0x07));
+            SetDirection(id, connector, false);
         }
     }
     for (const PortTarget& target : targets) {
@@ -366,10 +370,7 @@ int RunDir(int argc, char** argv) {
         return UsageError("dir", "the direction must be 'in' or 'out', not '%s'", way);
     Cards cards;
     if (!Require(cards, id)) return kExitFailure;
-    const int32_t v = Ortex_in2(id, kRegisterDirection);
-    const int32_t mine = connector == 1 ? 0x07 : 0x70;
-    const int32_t other = connector == 1 ? 0x70 : 0x07;
-    Ortex_out2(id, kRegisterDirection, in ? (v | mine) : (v & other));
+    SetDirection(id, connector, in);
     return kExitOk;
 }
 

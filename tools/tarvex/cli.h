@@ -4,7 +4,7 @@
 
 #include <initializer_list>
 
-#include "cardlib/ortex_ext.h"
+#include "ortex_ext.h"
 
 namespace tarvex {
 

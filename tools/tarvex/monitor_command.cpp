@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "card_access.h"
-#include "cardlib/ortex.h"
+#include "ortex.h"
 #include "cli.h"
+#include "tarvex_card.h"
 #include "vcd_writer.h"
 
 namespace tarvex {
@@ -119,7 +120,7 @@ int RunMonitor(int argc, char** argv) {
     if (!vcdPath.empty()) {
         if (!vcd.Open(vcdPath)) return Error("cannot write %s", vcdPath.c_str());
         for (size_t i = 0; i < regs.size(); ++i)
-            signals.push_back(vcd.AddSignal("card" + std::to_string(id), kPorts[regs[i]], values[i]));
+            signals.push_back(vcd.AddSignal("card" + std::to_string(id), TarvexPortLabel(regs[i]), values[i]));
         vcd.Start();
     }
     signal(SIGINT, OnInterrupt);
@@ -140,7 +141,7 @@ int RunMonitor(int argc, char** argv) {
         for (size_t i = 0; i < regs.size(); ++i) {
             const auto v = static_cast<uint8_t>(Ortex_in2(id, regs[i]));
             if (v == values[i]) continue;
-            std::printf(numeric ? "%.6f %s %u %u\n" : "%.6f %s 0x%02x 0x%02x\n", now / 1e9, kPorts[regs[i]],
+            std::printf(numeric ? "%.6f %s %u %u\n" : "%.6f %s 0x%02x 0x%02x\n", now / 1e9, TarvexPortLabel(regs[i]),
                         values[i], v);
             std::fflush(stdout);
             if (!vcdPath.empty()) vcd.Change(now, signals[i], v);

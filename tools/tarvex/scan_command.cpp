@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "cardlib/ortex_ext.h"
-#include "cardlib/zyndrvx.h"
+#include "ortex_ext.h"
+#include "zyndrvx.h"
 #include "cli.h"
 
 namespace tarvex {

@@ -13,6 +13,7 @@
 #include "card_access.h"
 #include "cli.h"
 #include "simulator.h"
+#include "tarvex_card.h"
 #include "vcd_writer.h"
 
 namespace tarvex {
@@ -44,7 +45,7 @@ void Help() {
         "  tarvex sim trace --follow\n");
 }
 
-const char* Kind(const tarvexsim::CardDesc& c) { return c.kind == 2 ? "494f" : "0101"; }
+const char* Kind(const tarvexsim::CardDesc& c) { return TarvexKindName(c.kind); }
 
 std::string Bytes(const std::array<uint8_t, 6>& bytes, const char* separator, const char* format) {
     std::string out;
@@ -152,7 +153,7 @@ int Trace(tarvexsim::Machine& m, int argc, char** argv) {
         for (size_t i = 0; i < cards.size() && i < 32; ++i)
             for (int r = 0; r < 8; ++r)
                 signals[i][r] = vcd.AddSignal("card" + std::to_string(cards[i].cardId) + "_" + std::to_string(i),
-                                              r < 6 ? kPorts[r] : r == 6 ? "R6" : "R255", 0);
+                                              r < 6 ? TarvexPortLabel(r) : r == 6 ? "R6" : "R255", 0);
         vcd.Start();
     }
     uint64_t next = 0, start = 0;

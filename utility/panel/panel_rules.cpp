@@ -2,11 +2,12 @@
 
 #include <cstdio>
 
-#include "cardlib/crt_numbers.h"
-#include "cardlib/ortex.h"
+#include "crt_numbers.h"
+#include "ortex.h"
+#include "tarvex_card.h"
 
 int32_t PortRegister(int32_t connector, Port port) {
-    return 3 * (connector - 1) + static_cast<int32_t>(port);
+    return TarvexPortRegister(connector, static_cast<int>(port));
 }
 
 const char* PortLabel(int32_t connector, Port port) {
@@ -17,26 +18,17 @@ const char* PortLabel(int32_t connector, Port port) {
     return kLabels[connector == 2 ? 1 : 0][static_cast<int32_t>(port)];
 }
 
-int32_t DirectionValue(int32_t value, int32_t connector, IoMode mode) {
-    const int32_t mine = connector == 1 ? 0x07 : 0x70;
-    const int32_t other = connector == 1 ? 0x70 : 0x07;
-    return mode == IoMode::Output ? (value & other) : (value | mine);
-}
-
 int32_t ChangeDirection(PanelSelection& selection, IoMode mode) {
-    const int32_t v = Ortex_in2(selection.m_nCard, kRegisterDirection);
-    const int32_t w = DirectionValue(v, selection.m_nConnector, mode);
-    Ortex_out2(selection.m_nCard, kRegisterDirection, w);
-    selection.m_nLastReg = kRegisterDirection;
+    const int32_t v = Ortex_in2(selection.m_nCard, TARVEX_REG_DIRECTION);
+    const auto w = static_cast<int32_t>(TarvexDirectionValue(static_cast<unsigned>(v), selection.m_nConnector,
+                                                             mode == IoMode::Input));
+    Ortex_out2(selection.m_nCard, TARVEX_REG_DIRECTION, w);
+    selection.m_nLastReg = TARVEX_REG_DIRECTION;
     selection.m_nLastDirValue = w;
     CardState& card = g_cardState[selection.m_nCard];
     card.nDirValue = w;
     card.conn[selection.m_nConnector].nIoMode = static_cast<int32_t>(mode);
     return w;
-}
-
-int32_t CardIdFromRegister(int32_t value) {
-    return ((value & 0x80) != 0 ? 2 : 0) + ((value & 0x08) != 0 ? 1 : 0);
 }
 
 uint8_t ByteFromBits(const std::array<bool, 8>& boxes) {

@@ -11,7 +11,6 @@
 
 #include "panel_state.h"
 
-constexpr int32_t kRegisterDirection = 6;
 constexpr int kFirstBitBox = 1002;  // bit box 1002 + i stands for bit i (D0 to D7)
 
 // Register 3 * (connector - 1) + port position.
@@ -20,16 +19,9 @@ int32_t PortRegister(int32_t connector, Port port);
 // "[ Port 1 ]-[ 1PA ]" and so on, as the message list names the port.
 const char* PortLabel(int32_t connector, Port port);
 
-// Register 6 as the direction command sends it: output keeps only the other
-// connector's direction bits, input sets this connector's three bits.
-int32_t DirectionValue(int32_t value, int32_t connector, IoMode mode);
-
 // Reads register 6 of the selected card, writes the new value for the selected
 // connector and records it; returns the value written.
 int32_t ChangeDirection(PanelSelection& selection, IoMode mode);
-
-// (bit 7 ? 2 : 0) + (bit 3 ? 1 : 0).
-int32_t CardIdFromRegister(int32_t value);
 
 // Box i of the array is box kFirstBitBox + i.
 uint8_t ByteFromBits(const std::array<bool, 8>& boxes);

@@ -8,7 +8,8 @@
 #include <QSettings>
 #include <QThread>
 
-#include "cardlib/ortex.h"
+#include "ortex.h"
+#include "tarvex_card.h"
 #include "dialog_units.h"
 #include "panel_texts.h"
 #include "resources.h"
@@ -220,8 +221,8 @@ void CTARVEX_48IO::OnInitialUpdate() {
 
 void CTARVEX_48IO::OnCard(int32_t n) {
     RecordCard(m_sel, n);
-    const int32_t v = Ortex_in2(n, kRegisterDirection);
-    AppendLog(panel_text::SelectedCardLine(CardIdFromRegister(v)));
+    const int32_t v = Ortex_in2(n, TARVEX_REG_DIRECTION);
+    AppendLog(panel_text::SelectedCardLine(TarvexCardId(static_cast<unsigned>(v))));
     for (int32_t other = 0; other < 4; ++other)
         if (other != n) Light(m_btnCard[other], false);
     ResetIoControls();

@@ -1,14 +1,12 @@
-/* An application of the installed library, in C: it opens the cards and prints the
- * IDs it found. */
+/* An application of the installed library, in plain C on ortex.h alone: it opens
+ * the cards and prints the IDs it found. */
 #include <ortex.h>
-#include <ortex_ext.h>
 #include <stdio.h>
-#include <zyndrvx.h>
 
 int main(void) {
     int32_t valid[4];
     if (Ortex_open2() != 0) {
-        fprintf(stderr, "no card: %s\n", ZynDrvXLastError());
+        fprintf(stderr, "no card found\n");
         return 1;
     }
     Ortex_getvalidid2(valid);

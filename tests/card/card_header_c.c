@@ -1,0 +1,9 @@
+/* The card's headers as a C program sees them. */
+#include "tarvex_card.h"
+#include "tarvex_mmio.h"
+
+int CardIdFromC(unsigned value) { return TarvexCardId(value); }
+
+unsigned DirectionValueFromC(unsigned read, int connector, int input) {
+    return TarvexDirectionValue(read, connector, input);
+}
