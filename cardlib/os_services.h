@@ -1,5 +1,7 @@
 // What the library asks of the operating system, in the shape the Windows calls
-// give it. One implementation per platform.
+// give it. One implementation per platform: on Windows the Windows calls
+// themselves; on Linux the monotonic clock, and the driver layer for the registry
+// and the version.
 #pragma once
 
 #include <cstdint>
@@ -23,8 +25,9 @@ bool OsGetVersion(OsVersionInfo& info);
 bool OsQueryPerformanceCounter(int64_t& count);
 bool OsQueryPerformanceFrequency(int64_t& frequency);
 
-// The registry, read-only: what Windows keeps for the devices it enumerated. On a
-// simulated machine it is the machine's; on Linux it is generated from sysfs.
+// The registry, read-only: what Windows keeps for the devices it enumerated. On
+// Linux the driver layer serves it: a simulated machine's, or one generated from
+// sysfs.
 using OsRegKey = const void*;
 constexpr uint32_t kHkeyLocalMachine = 0x80000002;
 constexpr uint32_t kHkeyDynData = 0x80000006;
@@ -46,11 +49,3 @@ bool OsRegEnumValue(OsRegKey key, uint32_t index, char16_t* name, uint32_t nameC
                     uint32_t& type, uint8_t* data, uint32_t& dataSize);
 
 void OsRegCloseKey(OsRegKey key);
-
-namespace tarvexsim {
-class Registry;
-}
-
-// Serves the registry calls from `registry` instead of the machine's (null: the
-// machine's again), for code that drives the registry pass with registries of its own.
-void OsRegUseRegistry(const tarvexsim::Registry* registry);

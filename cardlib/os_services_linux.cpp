@@ -1,49 +1,19 @@
-#include "os_services.h"
-
 #include <time.h>
 
-#include <cstdlib>
-#include <string>
+#include "os_services.h"
+#include "zyndrvx_ext.h"
 
-#include "simulator.h"
-
-namespace {
-
-// The simulated machine that TARVEX_SIM names, or null on the real one.
-const tarvexsim::Machine* SimulatedMachine() {
-    const char* path = std::getenv("TARVEX_SIM");
-    if (path == nullptr || *path == '\0') return nullptr;
-    std::string error;
-    return tarvexsim::Machine::Load(path, error);
-}
-
-bool Simulated() {
-    const char* path = std::getenv("TARVEX_SIM");
-    return path != nullptr && *path != '\0';
-}
-
-}  // namespace
+static_assert(kHkeyLocalMachine == ZYNDRVX_HKEY_LOCAL_MACHINE && kHkeyDynData == ZYNDRVX_HKEY_DYN_DATA);
 
 bool OsGetVersion(OsVersionInfo& info) {
     if (info.dwOSVersionInfoSize != sizeof(OsVersionInfo)) return false;
-    if (Simulated()) {
-        // A machine that cannot be loaded has no version either.
-        const tarvexsim::Machine* machine = SimulatedMachine();
-        if (machine == nullptr) return false;
-        info.dwMajorVersion = machine->desc().os.major;
-        info.dwMinorVersion = machine->desc().os.minor;
-        info.dwBuildNumber = 0;
-        info.dwPlatformId = machine->desc().os.platformId;
-        info.szCSDVersion[0] = u'\0';
-        return true;
-    }
-    // Linux takes the registry layout of Vista and later, so it reports that family:
-    // 6.2, build 9200, NT platform, the version Windows reports to programs that
-    // declare no newer one.
-    info.dwMajorVersion = 6;
-    info.dwMinorVersion = 2;
-    info.dwBuildNumber = 9200;
-    info.dwPlatformId = 2;
+    ZynDrvXOsVersion version{};
+    version.size = sizeof version;
+    if (ZynDrvXGetOsVersion(&version) == 0) return false;
+    info.dwMajorVersion = version.major;
+    info.dwMinorVersion = version.minor;
+    info.dwBuildNumber = version.build;
+    info.dwPlatformId = version.platformId;
     info.szCSDVersion[0] = u'\0';
     return true;
 }
@@ -60,3 +30,29 @@ bool OsQueryPerformanceFrequency(int64_t& frequency) {
     frequency = 1000000000;
     return true;
 }
+
+bool OsRegOpenKey(uint32_t root, const char16_t* path, uint32_t access, OsRegKey& key) {
+    if (access != kKeyRead) return false;
+    ZynDrvXRegKey found = nullptr;
+    if (ZynDrvXRegOpenKey(root, path, &found) == 0) return false;
+    key = found;
+    return true;
+}
+
+bool OsRegEnumKey(OsRegKey key, uint32_t index, char16_t* name, uint32_t capacity) {
+    return ZynDrvXRegEnumKey(static_cast<ZynDrvXRegKey>(key), index, name, capacity) != 0;
+}
+
+bool OsRegQueryValueCount(OsRegKey key, uint32_t& count) {
+    uint32_t subkeys = 0;
+    return ZynDrvXRegQueryInfoKey(static_cast<ZynDrvXRegKey>(key), &subkeys, &count) != 0;
+}
+
+bool OsRegEnumValue(OsRegKey key, uint32_t index, char16_t* name, uint32_t nameCapacity,
+                    uint32_t& type, uint8_t* data, uint32_t& dataSize) {
+    return ZynDrvXRegEnumValue(static_cast<ZynDrvXRegKey>(key), index, name, nameCapacity, &type,
+                               data, &dataSize) != 0;
+}
+
+// The driver layer's keys need no closing.
+void OsRegCloseKey(OsRegKey) {}

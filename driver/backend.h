@@ -4,22 +4,39 @@
 
 #include <cstdint>
 
+#include "settings.h"
+
 namespace zyndrvx {
+
+struct OsVersion {
+    uint32_t major = 0;
+    uint32_t minor = 0;
+    uint32_t build = 0;
+    uint32_t platformId = 0;
+};
 
 struct Backend {
     const char* name;
-    bool (*start)();
+    bool (*start)(const Settings& settings);
     bool (*configRead)(uint8_t bus, uint8_t device, uint8_t function, uint16_t offset,
                        uint32_t* value);
     void (*endConfigPhase)();
     uint8_t* (*map)(uint64_t length, uint64_t physAddr);
     void (*stop)();
+
+    bool (*osVersion)(OsVersion& version);
+    // The registry, read-only; a key is the backend's own, valid for the process.
+    const void* (*regOpenKey)(uint32_t root, const char16_t* path);
+    bool (*regEnumKey)(const void* key, uint32_t index, char16_t* name, uint32_t capacity);
+    bool (*regQueryInfoKey)(const void* key, uint32_t& subkeys, uint32_t& values);
+    bool (*regEnumValue)(const void* key, uint32_t index, char16_t* name, uint32_t nameCapacity,
+                         uint32_t& type, uint8_t* data, uint32_t& dataSize);
 };
 
 // Linux /sys/bus/pci below the root directory of ZYNDRVX_ROOT (default "/").
 extern const Backend kSysfsBackend;
 
-// The simulated machine named by TARVEX_SIM.
+// The simulated machine named by TARVEX_SIM, from the simulator library.
 extern const Backend kSimBackend;
 
 }  // namespace zyndrvx

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
@@ -20,6 +21,8 @@
 
 #include "backend.h"
 #include "last_error.h"
+#include "registry_access.h"
+#include "sysfs_registry.h"
 #include "unique_fd.h"
 
 namespace zyndrvx {
@@ -30,10 +33,16 @@ constexpr uint64_t kResourceIo = 0x100;
 constexpr uint64_t kResourceMem = 0x200;
 constexpr int kBarCount = 6;  // lines 0-5 of the resource file; line 6 is the ROM
 
+// An open config file and a copy of its first 256 bytes (as many as the caller may
+// read), taken at the first read of the phase: the hypervisor or chipset serves
+// configuration space a dword at a time, and one read of it all costs as much as
+// its dwords once, so a scan reads every register once, as lspci does.
 struct ConfigFile {
     UniqueFd fd;
     uint64_t size = 0;
     std::string path;
+    std::array<uint8_t, 256> copy{};
+    size_t copied = 0;
 };
 
 // One mmap of a resourceN file; never unmapped, so pointers handed out stay valid.
@@ -57,9 +66,11 @@ struct Bar {
 
 struct State {
     std::string root;  // without a trailing '/'; "" stands for "/"
+    std::string pciIds;
     std::string startError;  // why the tree cannot be used; "" when it can
     std::unordered_map<uint32_t, ConfigFile> configFiles;  // key: bus << 8 | devfn
     std::vector<Mapping> mappings;
+    std::optional<tarvexsim::Registry> registry;  // made at the first registry call
 };
 
 State& S() {
@@ -77,12 +88,11 @@ std::string FunctionName(uint8_t bus, uint8_t device, uint8_t function) {
 
 void CloseConfigFiles() { S().configFiles.clear(); }
 
-bool Start() {
+bool Start(const Settings& settings) {
     CloseConfigFiles();
-    const char* root = std::getenv("ZYNDRVX_ROOT");
-    std::string r = (root != nullptr && *root != '\0') ? root : "/";
-    while (!r.empty() && r.back() == '/') r.pop_back();
-    S().root = r;
+    S().root = settings.root;
+    S().pciIds = settings.pciIds;
+    S().registry.reset();
     S().startError.clear();
 
     struct stat st {};
@@ -125,6 +135,11 @@ ConfigFile* OpenConfig(uint8_t bus, uint8_t device, uint8_t function) {
         return nullptr;
     }
     file.size = static_cast<uint64_t>(st.st_size);
+    ssize_t n;
+    do {
+        n = ::pread(file.fd.get(), file.copy.data(), std::min<uint64_t>(file.size, file.copy.size()), 0);
+    } while (n < 0 && errno == EINTR);
+    file.copied = n > 0 ? static_cast<size_t>(n) : 0;
     return &files.emplace(key, std::move(file)).first->second;
 }
 
@@ -142,10 +157,14 @@ bool ConfigRead(uint8_t bus, uint8_t device, uint8_t function, uint16_t offset, 
                     offset, file->path.c_str(), file->size);
 
     uint8_t bytes[4];
-    ssize_t n;
-    do {
-        n = ::pread(file->fd.get(), bytes, sizeof bytes, offset);
-    } while (n < 0 && errno == EINTR);
+    ssize_t n = 4;
+    if (uint64_t{offset} + 4 <= file->copied) {
+        std::copy_n(file->copy.begin() + offset, 4, bytes);
+    } else {
+        do {
+            n = ::pread(file->fd.get(), bytes, sizeof bytes, offset);
+        } while (n < 0 && errno == EINTR);
+    }
     if (n < 0) return FailErrno(errno, "cannot read %s at offset 0x%x", file->path.c_str(), offset);
     if (n < 4) {
         if (n == 0 && offset >= 64 && ::geteuid() != 0)
@@ -306,10 +325,50 @@ uint8_t* Map(uint64_t length, uint64_t physAddr) {
     return bytes + inPage;
 }
 
+// Linux takes the registry layout of Vista and later, so it reports that family:
+// 6.2, build 9200, NT platform, the version Windows reports to programs that
+// declare no newer one.
+bool Version(OsVersion& version) {
+    version = {6, 2, 9200, 2};
+    return true;
+}
+
+const tarvexsim::Registry& Registry() {
+    if (!S().registry) {
+        OsVersion version;
+        Version(version);
+        S().registry = SysfsRegistry(DevicesDir(), tarvexsim::LayoutForVersion(version.major), S().pciIds);
+    }
+    return *S().registry;
+}
+
+const tarvexsim::RegistryKey* Key(const void* key) { return static_cast<const tarvexsim::RegistryKey*>(key); }
+
+const void* RegOpenKey(uint32_t root, const char16_t* path) {
+    return tarvexsim::OpenRegistryKey(Registry(), root, path);
+}
+
+bool RegEnumKey(const void* key, uint32_t index, char16_t* name, uint32_t capacity) {
+    return key != nullptr && tarvexsim::EnumRegistryKey(*Key(key), index, name, capacity);
+}
+
+bool RegQueryInfoKey(const void* key, uint32_t& subkeys, uint32_t& values) {
+    if (key == nullptr) return false;
+    tarvexsim::CountRegistryKey(*Key(key), subkeys, values);
+    return true;
+}
+
+bool RegEnumValue(const void* key, uint32_t index, char16_t* name, uint32_t nameCapacity,
+                  uint32_t& type, uint8_t* data, uint32_t& dataSize) {
+    return key != nullptr &&
+           tarvexsim::EnumRegistryValue(*Key(key), index, name, nameCapacity, type, data, dataSize);
+}
+
 }  // namespace
 
 const Backend kSysfsBackend = {
-    "sysfs", Start, ConfigRead, CloseConfigFiles, Map, CloseConfigFiles,
+    "sysfs", Start,      ConfigRead, CloseConfigFiles, Map,         CloseConfigFiles,
+    Version, RegOpenKey, RegEnumKey, RegQueryInfoKey,  RegEnumValue,
 };
 
 }  // namespace zyndrvx

@@ -8,9 +8,10 @@
 #include <string>
 
 #include "discovery.h"
-#include "os_services.h"
 #include "registry.h"
+#include "registry_os_services.h"
 #include "registry_pass.h"
+#include "tarvex_card.h"
 
 namespace {
 
@@ -49,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < 2; ++i) {
         records[i] = DeviceRecord{};
         records[i].bus = &bus;
-        records[i].vendorId = 0x534E;
-        records[i].deviceId = 0x0101;
+        records[i].vendorId = TARVEX_VENDOR_ID;
+        records[i].deviceId = TARVEX_DEVICE_KIND1;
         records[i].devfn = static_cast<uint32_t>(i * 8);
         records[i].config.reset(new uint8_t[256]{});
     }
@@ -73,13 +74,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int i = 0; i < entries; ++i) AddValues(in, list.Child(Text(in, 20)));
     Registry::Create(*registry.Root(tarvexsim::kHkeyLocalMachine), u"Enum\\" + Text(in, 40));
 
-    OsRegUseRegistry(&registry);
+    UseRegistry(&registry);
     g_osKind = in.ConsumeBool() ? 3 : 4;
     AnnotateNt(records[0]);
     AnnotateNt(records[1]);
     g_osKind = 0;
     AnnotateWin9x();
-    OsRegUseRegistry(nullptr);
+    UseRegistry(nullptr);
     g_deviceList = {};
     return 0;
 }

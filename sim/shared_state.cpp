@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "card_model.h"
+#include "simulator.h"
 
 namespace tarvexsim {
 namespace {

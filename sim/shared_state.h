@@ -64,7 +64,4 @@ private:
     std::string name_;
 };
 
-// The name of a machine file's shared state for this user.
-TARVEXSIM_API std::string SharedStateName(const std::string& machinePath);
-
 }  // namespace tarvexsim

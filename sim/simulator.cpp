@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include "card_model.h"
 #include "config_space.h"
@@ -16,17 +17,19 @@
 #include "reg_file.h"
 #include "registry_generator.h"
 #include "shared_state.h"
+#include "trace.h"
 #include "tarvex_card.h"
 
 namespace tarvexsim {
 
 struct Machine::Impl {
     MachineDesc desc;
+    MachineOptions options;
     std::map<PciAddress, ConfigSpace> config;
     std::vector<EmulatedCard> cards;
     std::vector<uint8_t*> windows;  // per card, null until first mapped
     SharedState state;
-    Registry registry;
+    std::optional<Registry> registry;  // from the .reg file at load, else generated when first asked
 };
 
 namespace {
@@ -45,8 +48,7 @@ std::string FunctionName(uint8_t bus, uint8_t device, uint8_t function) {
     return text;
 }
 
-Registry GeneratedRegistry(const MachineDesc& m) {
-    const PciIds ids = PciIds::LoadDefault();
+Registry GeneratedRegistry(const MachineDesc& m, const std::string& pciIds) {
     std::vector<RegistryDevice> devices;
     for (const FunctionDesc& f : m.functions) {
         RegistryDevice d;
@@ -59,32 +61,16 @@ Registry GeneratedRegistry(const MachineDesc& m) {
         d.subSystemId = f.subSystemId;
         d.revision = f.revision;
         d.classCode = f.classCode;
-        d.description = DeviceDescription(ids, f.vendorId, f.deviceId);
-        devices.push_back(std::move(d));
+        devices.push_back(d);
     }
-    return GenerateRegistry(devices, LayoutForVersion(m.os.major));
-}
-
-bool StateNameFromEnvironment(const MachineDesc& m, std::string& name, std::string& error) {
-    const char* mode = std::getenv("TARVEX_SIM_STATE");
-    const std::string value = mode != nullptr ? mode : "";
-    if (value.empty() || value == "shared") {
-        name = SharedStateName(m.path);
-        return true;
-    }
-    if (value == "private") {
-        name.clear();
-        return true;
-    }
-    error = "TARVEX_SIM_STATE is \"" + value + "\"; it must be \"shared\" or \"private\"";
-    return false;
+    return GenerateRegistry(devices, LayoutForVersion(m.os.major), pciIds);
 }
 
 }  // namespace
 
 Machine* Machine::Active() { return s_machine; }
 
-Machine* Machine::Load(const std::string& path, std::string& error) {
+Machine* Machine::Load(const std::string& path, const MachineOptions& options, std::string& error) {
     if (path.empty()) {
         error = "no machine file given";
         return nullptr;
@@ -98,13 +84,12 @@ Machine* Machine::Load(const std::string& path, std::string& error) {
     }
 
     auto impl = std::make_unique<Impl>();
+    impl->options = options;
     if (!ReadMachineFile(path, impl->desc, error)) return nullptr;
-    if (impl->desc.registryFile.empty())
-        impl->registry = GeneratedRegistry(impl->desc);
-    else if (!ReadRegFile(impl->desc.registryFile, impl->registry, error))
+    if (!impl->desc.registryFile.empty() &&
+        !ReadRegFile(impl->desc.registryFile, impl->registry.emplace(), error))
         return nullptr;
-    std::string stateName;
-    if (!StateNameFromEnvironment(impl->desc, stateName, error)) return nullptr;
+    const std::string stateName = options.privateState ? "" : SharedStateName(impl->desc.path);
     if (!SharedState::Open(impl->desc, stateName, impl->state, error)) return nullptr;
 
     for (const FunctionDesc& f : impl->desc.functions) impl->config[f.address] = BuildConfigSpace(f);
@@ -127,7 +112,10 @@ Machine* Machine::Load(const std::string& path, std::string& error) {
 
 const MachineDesc& Machine::desc() const { return impl_->desc; }
 
-const Registry& Machine::registry() const { return impl_->registry; }
+const Registry& Machine::registry() const {
+    if (!impl_->registry) impl_->registry = GeneratedRegistry(impl_->desc, impl_->options.pciIds);
+    return *impl_->registry;
+}
 
 bool Machine::ConfigRead(uint8_t bus, uint8_t device, uint8_t function, uint16_t offset,
                          uint32_t& value, std::string& error) const {

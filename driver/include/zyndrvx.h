@@ -13,8 +13,8 @@
  *
  * The layer is not thread-safe: call it from one thread at a time, as Ortex_32 does.
  */
-#ifndef TARVEX_CARDLIB_ZYNDRVX_H
-#define TARVEX_CARDLIB_ZYNDRVX_H
+#ifndef ZYNDRVX_H
+#define ZYNDRVX_H
 
 #include <stddef.h>
 #include <stdint.h>

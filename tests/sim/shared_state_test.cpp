@@ -12,7 +12,6 @@
 
 #include "tarvex_mmio.h"
 #include "zyndrvx.h"
-#include "shared_state.h"
 #include "simulator.h"
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include <cinttypes>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -121,6 +122,25 @@ void Function::Write() const {
         text += line;
     }
     WriteFile(Dir() + "/resource", std::vector<uint8_t>(text.begin(), text.end()));
+
+    // The identity attributes, which the kernel keeps from configuration space.
+    const auto attribute = [this](const char* name, unsigned digits, uint32_t value) {
+        char line[16];
+        std::snprintf(line, sizeof line, "0x%0*x\n", static_cast<int>(digits), value);
+        WriteFile(Dir() + "/" + name, std::vector<uint8_t>(line, line + std::strlen(line)));
+    };
+    const auto at = [this](size_t offset, size_t bytes) {
+        uint32_t v = 0;
+        for (size_t i = 0; i < bytes && offset + i < config_.size(); ++i)
+            v |= uint32_t{config_[offset + i]} << (8 * i);
+        return v;
+    };
+    attribute("vendor", 4, at(0x00, 2));
+    attribute("device", 4, at(0x02, 2));
+    attribute("revision", 2, at(0x08, 1));
+    attribute("class", 6, at(0x09, 3));
+    attribute("subsystem_vendor", 4, at(0x2C, 2));
+    attribute("subsystem_device", 4, at(0x2E, 2));
 }
 
 FakeSysfs::FakeSysfs() {

@@ -1,5 +1,6 @@
 // A fake /sys/bus/pci/devices tree of plain files in a temporary folder, for running
-// the real driver layer against: config, resource and resourceN per function.
+// the real driver layer against: config, resource, resourceN and the identity
+// attributes (vendor, device, revision, class, subsystem_*) per function.
 //
 //   FakeSysfs sys;
 //   sys.Add("00:00.0").Ids(0x8086, 0x1237).Class(0x060000);

@@ -13,7 +13,6 @@
 #include <string>
 #include <thread>
 
-#include "shared_state.h"
 #include "simulator.h"
 #include "support/fake_sysfs.h"
 #include "support/shell.h"
@@ -69,8 +68,7 @@ TEST_F(CardCommands, LoopbackRoundTripOnTheDemoMachine) {
 TEST_F(CardCommands, DirKeepsTheOtherConnectorAndGetChangesNoDirection) {
     Use(TARVEX_DEMO_MACHINE);
     std::string error;
-    ::setenv("TARVEX_SIM_STATE", "shared", 1);
-    tarvexsim::Machine* sim = tarvexsim::Machine::Load(machine, error);
+    tarvexsim::Machine* sim = tarvexsim::Machine::Load(machine, tarvexsim::MachineOptions{}, error);
     ASSERT_NE(sim, nullptr) << error;
     const size_t loop = 0;  // the 0101 card, ID 2, is the first card of the demo file
     EXPECT_EQ(sim->Card(loop).direction, 0xF7);

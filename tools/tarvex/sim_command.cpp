@@ -14,6 +14,7 @@
 #include "cli.h"
 #include "simulator.h"
 #include "tarvex_card.h"
+#include "zyndrvx_ext.h"
 #include "vcd_writer.h"
 
 namespace tarvex {
@@ -188,7 +189,10 @@ int RunSim(int argc, char** argv) {
         {"help", no_argument, nullptr, 'h'},
         {nullptr, 0, nullptr, 0},
     };
-    const char* machine = std::getenv("TARVEX_SIM");
+    ZynDrvXSettings settings{};
+    settings.size = sizeof settings;
+    ZynDrvXGetSettings(&settings);
+    std::string machine = settings.simMachine;
     opterr = 0;
     int c;
     while ((c = getopt_long(argc, argv, "+m:h", kOptions, nullptr)) != -1) {
@@ -200,11 +204,12 @@ int RunSim(int argc, char** argv) {
         machine = optarg;
     }
     if (optind >= argc) return UsageError("sim", "no sim command given");
-    if (machine == nullptr || *machine == '\0')
+    if (machine.empty())
         return UsageError("sim", "no simulated machine: set TARVEX_SIM or give --machine FILE");
-    std::string error;
-    tarvexsim::Machine* m = tarvexsim::Machine::Load(machine, error);
-    if (m == nullptr) return Error("simulated machine: %s", error.c_str());
+    // The driver layer loads the machine as every program on it does, with the
+    // state that the environment asks for.
+    if (ZynDrvXStartSimulator(machine.c_str()) == 0) return Error("%s", ZynDrvXLastError());
+    tarvexsim::Machine* m = tarvexsim::Machine::Active();
 
     const std::string command = argv[optind];
     const int first = optind;

@@ -4,16 +4,15 @@
 #include <string>
 
 #include "registry.h"
-#include "sim_api.h"
 
 namespace tarvexsim {
 
 // Parses the bytes of a .reg file; `name` names it in the message. On failure
 // returns false with one message "NAME:LINE: what is wrong"; `out` is then left as
 // it was.
-TARVEXSIM_API bool ParseRegText(const std::string& bytes, const std::string& name, Registry& out,
+bool ParseRegText(const std::string& bytes, const std::string& name, Registry& out,
                                 std::string& error);
 
-TARVEXSIM_API bool ReadRegFile(const std::string& path, Registry& out, std::string& error);
+bool ReadRegFile(const std::string& path, Registry& out, std::string& error);
 
 }  // namespace tarvexsim

@@ -1,7 +1,7 @@
 // The simulated machine of this process: a PC described by a machine file, whose
 // configuration space the driver layer reads and whose TARVEX cards it maps. One
 // instance per process; its cards' state is shared with every other process on the
-// same machine file unless TARVEX_SIM_STATE=private.
+// same machine file unless it is loaded with private state.
 #pragma once
 
 #include <array>
@@ -10,11 +10,17 @@
 #include <vector>
 
 #include "machine.h"
-#include "registry.h"
 #include "sim_api.h"
-#include "trace.h"
+#include "trace_entry.h"
 
 namespace tarvexsim {
+
+class Registry;
+
+struct MachineOptions {
+    bool privateState = false;  // cards' state of this process alone
+    std::string pciIds;         // the PCI ID database for generated registries; "" standard
+};
 
 struct CardCounters {
     uint64_t accesses = 0;
@@ -37,7 +43,7 @@ public:
     // Loads the machine file on the first call in the process; later calls with the
     // same file return the same machine, another file is refused. Null with a reason
     // on failure.
-    static Machine* Load(const std::string& path, std::string& error);
+    static Machine* Load(const std::string& path, const MachineOptions& options, std::string& error);
 
     // The machine loaded in this process, or null.
     static Machine* Active();
@@ -45,7 +51,7 @@ public:
     const MachineDesc& desc() const;
 
     // The machine's registry: its .reg file, or entries generated from its PCI
-    // functions as its version of Windows lists them.
+    // functions as its version of Windows lists them (at the first call).
     const Registry& registry() const;
 
     // The 32-bit word at a configuration offset (a multiple of 4, below 256).
@@ -88,5 +94,12 @@ private:
     struct Impl;
     Impl* impl_ = nullptr;  // lives as long as the process, as do the windows
 };
+
+}  // namespace tarvexsim
+
+namespace tarvexsim {
+
+// The name of a machine file's shared state for this user.
+TARVEXSIM_API std::string SharedStateName(const std::string& machinePath);
 
 }  // namespace tarvexsim

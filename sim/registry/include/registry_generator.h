@@ -9,7 +9,6 @@
 
 #include "pci_ids.h"
 #include "registry.h"
-#include "sim_api.h"
 
 namespace tarvexsim {
 
@@ -23,19 +22,19 @@ struct RegistryDevice {
     uint16_t subSystemId = 0;
     uint8_t revision = 0;
     uint32_t classCode = 0;
-    std::string description;  // UTF-8
 };
 
 // Windows 95, 98 and Me (major version below 5), 2000 to 2003 (5), Vista and later.
 enum class RegistryLayout { Win9x, Nt5, Nt6 };
 
-TARVEXSIM_API RegistryLayout LayoutForVersion(uint32_t major);
+RegistryLayout LayoutForVersion(uint32_t major);
 
 // What a function is called: the TARVEX card's own name, else its pci.ids name.
-TARVEXSIM_API std::string DeviceDescription(const PciIds& ids, uint16_t vendorId,
-                                            uint16_t deviceId);
+std::string DeviceDescription(const PciIds& ids, uint16_t vendorId, uint16_t deviceId);
 
-TARVEXSIM_API Registry GenerateRegistry(const std::vector<RegistryDevice>& devices,
-                                        RegistryLayout layout);
+// The registry that Windows of `layout` keeps for these functions, with names from
+// the PCI ID database at `pciIds` (the standard places when empty).
+Registry GenerateRegistry(const std::vector<RegistryDevice>& devices, RegistryLayout layout,
+                          const std::string& pciIds);
 
 }  // namespace tarvexsim

@@ -11,7 +11,6 @@
 #include <string_view>
 #include <vector>
 
-#include "sim_api.h"
 
 namespace tarvexsim {
 
@@ -31,7 +30,7 @@ struct RegistryValue {
     std::vector<uint8_t> data;
 };
 
-class TARVEXSIM_API RegistryKey {
+class RegistryKey {
 public:
     explicit RegistryKey(std::u16string name) : name_(std::move(name)) {}
 
@@ -54,7 +53,7 @@ private:
     std::vector<RegistryValue> values_;
 };
 
-class TARVEXSIM_API Registry {
+class Registry {
 public:
     Registry();
 
@@ -73,14 +72,14 @@ private:
 };
 
 // A text value's data: UTF-16LE with its terminating zero.
-TARVEXSIM_API std::vector<uint8_t> TextData(std::u16string_view text);
+std::vector<uint8_t> TextData(std::u16string_view text);
 
 // UTF-8 as UTF-16; false at the first byte that is not UTF-8, whose offset is then
 // in `badAt`.
-TARVEXSIM_API bool DecodeUtf8(std::string_view utf8, std::u16string& out, size_t& badAt);
+bool DecodeUtf8(std::string_view utf8, std::u16string& out, size_t& badAt);
 
 // UTF-8 as UTF-16, for names built in code; text that is not UTF-8 is taken as
 // Latin-1.
-TARVEXSIM_API std::u16string Utf16(std::string_view utf8);
+std::u16string Utf16(std::string_view utf8);
 
 }  // namespace tarvexsim

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 #include <tuple>
 
 #include "tarvex_card.h"
@@ -45,7 +46,8 @@ void SetDword(RegistryKey& key, const char16_t* name, uint32_t v) {
                    static_cast<uint8_t>(v >> 24)}});
 }
 
-void AddNt(Registry& registry, const RegistryDevice& d, RegistryLayout layout) {
+void AddNt(Registry& registry, const RegistryDevice& d, const std::string& description,
+           RegistryLayout layout) {
     const bool nt6 = layout == RegistryLayout::Nt6;
     // Vista and later list this one device under a subsystem of their own.
     const std::string subsys = nt6 && d.vendorId == 0x104C && d.deviceId == 0x8231
@@ -62,15 +64,15 @@ void AddNt(Registry& registry, const RegistryDevice& d, RegistryLayout layout) {
     if (nt6) {
         SetText(key, u"DeviceDesc",
                 d.vendorId == TARVEX_VENDOR_ID
-                    ? "@oem3.inf,%tarvex.devicedesc%;" + d.description
+                    ? "@oem3.inf,%tarvex.devicedesc%;" + description
                     : Format("@machine.inf,%%pci\\ven_%04x&dev_%04x.devicedesc%%;", d.vendorId,
-                             d.deviceId) + d.description);
+                             d.deviceId) + description);
         SetText(key, u"LocationInformation",
                 Format("@System32\\drivers\\pci.sys,#65536;PCI bus %%1, device %%2, function "
                        "%%3;(%u,%u,%u)",
                        d.bus, d.device, d.function));
     } else {
-        SetText(key, u"DeviceDesc", d.description);
+        SetText(key, u"DeviceDesc", description);
         SetText(key, u"LocationInformation",
                 Format("PCI bus %u, device %u, function %u", d.bus, d.device, d.function));
     }
@@ -78,7 +80,8 @@ void AddNt(Registry& registry, const RegistryDevice& d, RegistryLayout layout) {
     key.Child(u"Control");  // the device is present
 }
 
-void AddWin9x(Registry& registry, const RegistryDevice& d, size_t index) {
+void AddWin9x(Registry& registry, const RegistryDevice& d, const std::string& description,
+              size_t index) {
     const std::string hardwareKey = Format(
         "PCI\\VEN_%04X&DEV_%04X&SUBSYS_%04X%04X&REV_%02X\\BUS_%02X&DEV_%02X&FUNC_%02X", d.vendorId,
         d.deviceId, d.subSystemId, d.subVendorId, d.revision, d.bus, d.device, d.function);
@@ -88,7 +91,7 @@ void AddWin9x(Registry& registry, const RegistryDevice& d, size_t index) {
     SetText(entry, u"HardWareKey", hardwareKey);
     SetDword(entry, u"Problem", 0);
     RegistryKey& key = Registry::Create(*registry.Root(kHkeyLocalMachine), Utf16("Enum\\" + hardwareKey));
-    SetText(key, u"DeviceDesc", d.description);
+    SetText(key, u"DeviceDesc", description);
     SetText(key, u"ClassGUID", ClassGuid(d.classCode, d.vendorId));
 }
 
@@ -104,17 +107,23 @@ std::string DeviceDescription(const PciIds& ids, uint16_t vendorId, uint16_t dev
     return ids.Name(vendorId, deviceId);
 }
 
-Registry GenerateRegistry(const std::vector<RegistryDevice>& devices, RegistryLayout layout) {
+Registry GenerateRegistry(const std::vector<RegistryDevice>& devices, RegistryLayout layout,
+                          const std::string& pciIds) {
+    std::set<PciIds::DeviceKey> wanted;
+    for (const RegistryDevice& d : devices) wanted.insert(PciIds::Key(d.vendorId, d.deviceId));
+    const PciIds ids = PciIds::Load(pciIds, wanted);
     std::vector<RegistryDevice> sorted = devices;
     std::sort(sorted.begin(), sorted.end(), [](const RegistryDevice& a, const RegistryDevice& b) {
         return std::tie(a.bus, a.device, a.function) < std::tie(b.bus, b.device, b.function);
     });
     Registry registry;
     for (size_t i = 0; i < sorted.size(); ++i) {
+        const RegistryDevice& d = sorted[i];
+        const std::string description = DeviceDescription(ids, d.vendorId, d.deviceId);
         if (layout == RegistryLayout::Win9x)
-            AddWin9x(registry, sorted[i], i);
+            AddWin9x(registry, d, description, i);
         else
-            AddNt(registry, sorted[i], layout);
+            AddNt(registry, d, description, layout);
     }
     return registry;
 }

@@ -1,0 +1,57 @@
+// The operating system's services over a registry held in memory, so that the
+// fuzzer drives the registry pass with registries of its own.
+#include "registry_os_services.h"
+
+#include <time.h>
+
+#include "os_services.h"
+#include "registry_access.h"
+
+namespace {
+
+const tarvexsim::Registry* s_registry = nullptr;
+
+const tarvexsim::RegistryKey* Key(OsRegKey key) { return static_cast<const tarvexsim::RegistryKey*>(key); }
+
+}  // namespace
+
+void UseRegistry(const tarvexsim::Registry* registry) { s_registry = registry; }
+
+bool OsGetVersion(OsVersionInfo&) { return false; }
+
+bool OsQueryPerformanceCounter(int64_t& count) {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    count = static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
+    return true;
+}
+
+bool OsQueryPerformanceFrequency(int64_t& frequency) {
+    frequency = 1000000000;
+    return true;
+}
+
+bool OsRegOpenKey(uint32_t root, const char16_t* path, uint32_t access, OsRegKey& key) {
+    if (s_registry == nullptr || access != kKeyRead) return false;
+    key = tarvexsim::OpenRegistryKey(*s_registry, root, path);
+    return key != nullptr;
+}
+
+bool OsRegEnumKey(OsRegKey key, uint32_t index, char16_t* name, uint32_t capacity) {
+    return key != nullptr && tarvexsim::EnumRegistryKey(*Key(key), index, name, capacity);
+}
+
+bool OsRegQueryValueCount(OsRegKey key, uint32_t& count) {
+    if (key == nullptr) return false;
+    uint32_t subkeys = 0;
+    tarvexsim::CountRegistryKey(*Key(key), subkeys, count);
+    return true;
+}
+
+bool OsRegEnumValue(OsRegKey key, uint32_t index, char16_t* name, uint32_t nameCapacity,
+                    uint32_t& type, uint8_t* data, uint32_t& dataSize) {
+    return key != nullptr &&
+           tarvexsim::EnumRegistryValue(*Key(key), index, name, nameCapacity, type, data, dataSize);
+}
+
+void OsRegCloseKey(OsRegKey) {}

@@ -1,0 +1,56 @@
+/*
+ * The simulated machine as a backend of the driver layer: one table of C entry
+ * points, so that the layer loads the simulator only when a machine is asked for.
+ *
+ * Every call works on the machine of this process (see simulator.h); `start` loads
+ * it. A failing call writes why into `error` (always terminated, cut to
+ * `errorSize`).
+ */
+#ifndef TARVEXSIM_BACKEND_H
+#define TARVEXSIM_BACKEND_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+typedef char16_t TarvexSimChar;
+#else
+typedef uint_least16_t TarvexSimChar;
+#endif
+
+#define TARVEXSIM_BACKEND_VERSION 1u
+#define TARVEXSIM_BACKEND_ENTRY "TarvexSimBackendTable"
+
+typedef struct TarvexSimBackend {
+    uint32_t version; /* TARVEXSIM_BACKEND_VERSION */
+
+    /* Loads `machineFile` with the cards' state shared (privateState 0) or private;
+     * `pciIds` is the PCI ID database for a generated registry ("" standard). */
+    int (*start)(const char* machineFile, int privateState, const char* pciIds, char* error,
+                 size_t errorSize);
+    int (*configRead)(uint8_t bus, uint8_t device, uint8_t function, uint16_t offset,
+                      uint32_t* value, char* error, size_t errorSize);
+    uint8_t* (*map)(uint64_t length, uint64_t physAddr, char* error, size_t errorSize);
+
+    /* The Windows version the machine reports. */
+    void (*osVersion)(uint32_t* major, uint32_t* minor, uint32_t* platformId);
+
+    /* Its registry, read-only; keys stay valid for the life of the process. Each
+     * returns 1, or 0 when there is no such key, subkey or value, or it does not fit
+     * the room given. */
+    const void* (*regOpenKey)(uint32_t root, const TarvexSimChar* path);
+    int (*regEnumKey)(const void* key, uint32_t index, TarvexSimChar* name, uint32_t capacity);
+    int (*regQueryInfoKey)(const void* key, uint32_t* subkeys, uint32_t* values);
+    int (*regEnumValue)(const void* key, uint32_t index, TarvexSimChar* name, uint32_t nameCapacity,
+                        uint32_t* type, uint8_t* data, uint32_t* dataSize);
+} TarvexSimBackend;
+
+/* The table, found by name TARVEXSIM_BACKEND_ENTRY. */
+__attribute__((visibility("default"))) const TarvexSimBackend* TarvexSimBackendTable(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif
