@@ -2,6 +2,7 @@
 
 #include <bitset>
 #include <new>
+#include <string>
 
 #include "os_services.h"
 #include "pci_config.h"
@@ -12,6 +13,7 @@ int32_t g_osKind = 0;
 namespace {
 
 bool s_treeBuilt = false;
+std::string s_scanError;
 
 // Bus numbers scanned in this tree. Firmware data can route a bridge back to a bus
 // already on the way down (or to the same bus twice); each number is scanned once,
@@ -202,13 +204,17 @@ int ScanBus(BusRecord& b) {
 
 bool TreeBuilt() { return s_treeBuilt; }
 
+const std::string& ScanError() { return s_scanError; }
+
 void PrepareDiscovery() {
     DetectOsKind();
     if (s_treeBuilt) return;
     const bool started = InitializeZynDrvX() == 1;
+    const std::string startError = started ? "" : ZynDrvXLastError();
     g_rootBus = BusRecord{};
     s_busScanned.reset();
     g_rootBus.subordinate = static_cast<uint8_t>(ScanBus(g_rootBus));
+    if (g_deviceList.head == nullptr) s_scanError = started ? ZynDrvXLastError() : startError;
     if (started) RemoveZynDrvXDriver();
     s_treeBuilt = true;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "device_records.h"
 
@@ -14,6 +15,9 @@ void PrepareDiscovery();
 
 // Whether the tree has been built in this process.
 bool TreeBuilt();
+
+// Why the scan found no function, in the driver layer's words; "" when it found some.
+const std::string& ScanError();
 
 // Sets g_osKind from the OS version; it keeps its value when the query fails.
 void DetectOsKind();

@@ -1,7 +1,9 @@
 // The multi-card operations: cards filed by the ID they report.
+#include "card_outcomes.h"
 #include "card_table.h"
 #include "discovery.h"
 #include "ortex.h"
+#include "ortex_ext.h"
 #include "registry_pass.h"
 #include "tarvex_card.h"
 #include "tarvex_mmio.h"
@@ -28,10 +30,17 @@ int32_t ORTEX_CALL Ortex_open2(void) {
         if (d == nullptr) continue;
         uint8_t* base = MapCard(*d);
         g_curBase = base;
-        if (base == nullptr) continue;  // not read, not filed
+        if (base == nullptr) {  // not read, not filed
+            g_cardOutcomes[i] = UnmappedOutcome(*d);
+            continue;
+        }
         const uint8_t v = MmioRead8(base + TarvexRegisterOffset(TARVEX_REG_DIRECTION));
         const auto id = static_cast<uint8_t>(TarvexCardId(v));
         g_cardTable[id] = CardSlot{d, base, id, 1};
+        for (int earlier = 0; earlier < i; ++earlier)
+            if (g_cardOutcomes[earlier].state == ORTEX_CARD_FILED && g_cardOutcomes[earlier].cardId == id)
+                g_cardOutcomes[earlier].state = ORTEX_CARD_SHADOWED;
+        g_cardOutcomes[i] = {ORTEX_CARD_FILED, id, ""};
         found = true;
     }
     SetTickLength();

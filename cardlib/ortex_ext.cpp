@@ -1,8 +1,11 @@
 #include "ortex_ext.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "card_outcomes.h"
 #include "card_table.h"
 #include "discovery.h"
 #include "registry_pass.h"
@@ -44,6 +47,29 @@ void CopyText(char (&to)[N], const char (&from)[N]) {
     to[N - 1] = '\0';
 }
 
+// A caller's room below the size of the structure's first version is refused.
+template <typename T>
+bool Room(const T* out, size_t firstVersionSize) {
+    return out != nullptr && out->size >= firstVersionSize;
+}
+
+// Copies as much of `full` as the caller has room for, keeping the caller's size.
+template <typename T>
+void CopyOut(T full, T* out) {
+    full.size = out->size;
+    std::memcpy(out, &full, std::min<size_t>(out->size, sizeof full));
+}
+
+// The TARVEX cards in device order: every 0x0101 card in list order, then every
+// 0x494F card.
+std::vector<const DeviceRecord*> CardsInDeviceOrder() {
+    std::vector<const DeviceRecord*> cards;
+    for (const int kind : {TARVEX_KIND1, TARVEX_KIND2})
+        for (const DeviceRecord* d = g_deviceList.head; d != nullptr; d = d->next)
+            if (d->vendorId == TARVEX_VENDOR_ID && d->deviceId == TarvexDeviceOfKind(kind)) cards.push_back(d);
+    return cards;
+}
+
 }  // namespace
 
 extern "C" {
@@ -60,29 +86,32 @@ int32_t ORTEX_CALL Ortex_ext_devcount(void) {
     return n;
 }
 
+const char* ORTEX_CALL Ortex_ext_scanerror(void) { return ScanError().c_str(); }
+
 int32_t ORTEX_CALL Ortex_ext_device(int32_t index, OrtexPciFunction* out) {
     const DeviceRecord* d = Record(index);
-    if (d == nullptr || out == nullptr) return 1;
-    *out = OrtexPciFunction{};
-    out->bus = d->bus->number;
-    out->device = static_cast<uint8_t>(d->devfn / 8);
-    out->function = static_cast<uint8_t>(d->devfn % 8);
-    out->vendorId = d->vendorId;
-    out->deviceId = d->deviceId;
-    out->subVendorId = d->subVendorId;
-    out->subSystemId = d->subSystemId;
-    out->classCode = d->classCode;
-    out->headerType = d->headerType;
-    out->flags = d->flags;
-    out->irqLine = d->irqLine;
-    std::memcpy(out->bar, d->bar, sizeof out->bar);
-    out->romBase = d->romBase;
-    if (d->config) std::memcpy(out->config, d->config.get(), sizeof out->config);
-    out->inRegistry = d->inRegistry;
-    CopyText(out->description, d->description);
-    CopyText(out->hardwareKey, d->hardwareKey);
-    CopyText(out->enumKey, d->enumKey);
-    CopyText(out->classGuidText, d->classGuidText);
+    if (d == nullptr || !Room(out, sizeof(OrtexPciFunction))) return 1;
+    OrtexPciFunction f{};
+    f.bus = d->bus->number;
+    f.device = static_cast<uint8_t>(d->devfn / 8);
+    f.function = static_cast<uint8_t>(d->devfn % 8);
+    f.vendorId = d->vendorId;
+    f.deviceId = d->deviceId;
+    f.subVendorId = d->subVendorId;
+    f.subSystemId = d->subSystemId;
+    f.classCode = d->classCode;
+    f.headerType = d->headerType;
+    f.flags = d->flags;
+    f.irqLine = d->irqLine;
+    std::memcpy(f.bar, d->bar, sizeof f.bar);
+    f.romBase = d->romBase;
+    if (d->config) std::memcpy(f.config, d->config.get(), sizeof f.config);
+    f.inRegistry = d->inRegistry;
+    CopyText(f.description, d->description);
+    CopyText(f.hardwareKey, d->hardwareKey);
+    CopyText(f.enumKey, d->enumKey);
+    CopyText(f.classGuidText, d->classGuidText);
+    CopyOut(f, out);
     return 0;
 }
 
@@ -90,39 +119,69 @@ int32_t ORTEX_CALL Ortex_ext_buscount(void) { return static_cast<int32_t>(Buses(
 
 int32_t ORTEX_CALL Ortex_ext_bus(int32_t index, OrtexPciBus* out) {
     const std::vector<BusVisit> buses = Buses();
-    if (index < 0 || static_cast<size_t>(index) >= buses.size() || out == nullptr) return 1;
+    if (index < 0 || static_cast<size_t>(index) >= buses.size() || !Room(out, sizeof(OrtexPciBus))) return 1;
     const BusRecord& b = *buses[static_cast<size_t>(index)].bus;
-    *out = OrtexPciBus{};
-    out->number = b.number;
-    out->primary = b.primary;
-    out->secondary = b.secondary;
-    out->subordinate = b.subordinate;
-    out->depth = buses[static_cast<size_t>(index)].depth;
-    out->parentNumber = b.parent != nullptr ? b.parent->number : -1;
+    OrtexPciBus bus{};
+    bus.number = b.number;
+    bus.primary = b.primary;
+    bus.secondary = b.secondary;
+    bus.subordinate = b.subordinate;
+    bus.depth = buses[static_cast<size_t>(index)].depth;
+    bus.parentNumber = b.parent != nullptr ? b.parent->number : -1;
     if (b.bridge != nullptr) {
-        out->hasBridge = 1;
-        out->bridgeBus = b.bridge->bus->number;
-        out->bridgeDevice = static_cast<uint8_t>(b.bridge->devfn / 8);
-        out->bridgeFunction = static_cast<uint8_t>(b.bridge->devfn % 8);
+        bus.hasBridge = 1;
+        bus.bridgeBus = b.bridge->bus->number;
+        bus.bridgeDevice = static_cast<uint8_t>(b.bridge->devfn / 8);
+        bus.bridgeFunction = static_cast<uint8_t>(b.bridge->devfn % 8);
     }
+    CopyOut(bus, out);
     return 0;
 }
 
 int32_t ORTEX_CALL Ortex_ext_oskind(void) { return g_osKind; }
 
 int32_t ORTEX_CALL Ortex_ext_card(int32_t n, OrtexCardInfo* out) {
-    if (n < 0 || n > 3 || out == nullptr) return 1;
-    *out = OrtexCardInfo{};
+    if (n < 0 || n > 3 || !Room(out, sizeof(OrtexCardInfo))) return 1;
+    OrtexCardInfo info{};
     const CardSlot& slot = g_cardTable[n];
-    if (slot.valid != 1 || slot.device == nullptr) return 0;
-    const DeviceRecord& d = *slot.device;
-    out->valid = 1;
-    out->kind = TarvexKindOf(d.deviceId);
-    out->deviceId = d.deviceId;
-    out->bus = d.bus->number;
-    out->device = static_cast<uint8_t>(d.devfn / 8);
-    out->function = static_cast<uint8_t>(d.devfn % 8);
-    out->bar0 = d.bar[0];
+    if (slot.valid == 1 && slot.device != nullptr) {
+        const DeviceRecord& d = *slot.device;
+        info.valid = 1;
+        info.kind = TarvexKindOf(d.deviceId);
+        info.deviceId = d.deviceId;
+        info.bus = d.bus->number;
+        info.device = static_cast<uint8_t>(d.devfn / 8);
+        info.function = static_cast<uint8_t>(d.devfn % 8);
+        info.bar0 = d.bar[0];
+    }
+    CopyOut(info, out);
+    return 0;
+}
+
+int32_t ORTEX_CALL Ortex_ext_cardcount(void) { return static_cast<int32_t>(CardsInDeviceOrder().size()); }
+
+int32_t ORTEX_CALL Ortex_ext_cardstatus(int32_t position, OrtexCardStatus* out) {
+    const std::vector<const DeviceRecord*> cards = CardsInDeviceOrder();
+    if (position < 0 || static_cast<size_t>(position) >= cards.size() || !Room(out, sizeof(OrtexCardStatus)))
+        return 1;
+    const DeviceRecord& d = *cards[static_cast<size_t>(position)];
+    OrtexCardStatus status{};
+    status.kind = TarvexKindOf(d.deviceId);
+    status.deviceId = d.deviceId;
+    status.bus = d.bus->number;
+    status.device = static_cast<uint8_t>(d.devfn / 8);
+    status.function = static_cast<uint8_t>(d.devfn % 8);
+    status.bar0 = d.bar[0];
+    status.cardId = -1;
+    if (position >= 4) {
+        status.state = ORTEX_CARD_BEYOND_FOURTH;
+    } else {
+        const CardOutcome& outcome = g_cardOutcomes[position];
+        status.state = outcome.state;
+        status.cardId = outcome.cardId;
+        std::snprintf(status.detail, sizeof status.detail, "%s", outcome.detail.c_str());
+    }
+    CopyOut(status, out);
     return 0;
 }
 

@@ -27,7 +27,7 @@
  *     4 GiB) is not mapped and not filed.
  *   - A card whose window the driver cannot map is not read and not filed, and
  *     Ortex_open2 goes on with the next card; it returns 1 only when no card at all
- *     was filed. ZynDrvXLastError() of the driver layer says why the mapping failed.
+ *     was filed. Ortex_ext_cardstatus of ortex_ext.h says why a card was not.
  *   - Ortex_getvalidid2 with a null pointer stores nothing and returns 1.
  *
  * Single-card operations. They work on one current window: the card that
@@ -55,8 +55,8 @@
  * No delay follows the control-register operations. The library installs no
  * interrupt handler: a caller polls Ortex_sts.
  */
-#ifndef TARVEX_CARDLIB_ORTEX_H
-#define TARVEX_CARDLIB_ORTEX_H
+#ifndef ORTEX_H
+#define ORTEX_H
 
 #include <stdint.h>
 

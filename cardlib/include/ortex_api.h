@@ -1,6 +1,6 @@
 /* Calling convention and export marks of the Ortex_32 interface. */
-#ifndef TARVEX_CARDLIB_ORTEX_API_H
-#define TARVEX_CARDLIB_ORTEX_API_H
+#ifndef ORTEX_API_H
+#define ORTEX_API_H
 
 #if defined(_WIN32) && (defined(_M_IX86) || defined(__i386__))
 #define ORTEX_CALL __stdcall

@@ -1,13 +1,20 @@
 /*
- * Ortex_32 extension interface for tools: what the PCI discovery found.
+ * Ortex_32 extension interface for tools: what the PCI discovery found, and what
+ * the last Ortex_open2 did with each card.
  *
  * Ortex_ext_scan() runs the discovery and the registry pass as an open of the cards
- * would (the bus is scanned once per process). The records and buses are then read by index
- * into plain structures that the caller owns; after Ortex_open2, Ortex_ext_card
- * describes the card of each slot.
+ * would (the bus is scanned once per process). The records and buses are then read
+ * by index into plain structures that the caller owns; after Ortex_open2,
+ * Ortex_ext_card describes the card of each slot and Ortex_ext_cardstatus says for
+ * every card in device order whether it was filed, and why not.
+ *
+ * Every structure begins with its size, which the caller sets (s.size = sizeof s)
+ * and the library checks: fields may be added at the end later, and a caller built
+ * against an older header gets the fields it knows. A size smaller than that of the
+ * structure's first version is refused.
  */
-#ifndef TARVEX_CARDLIB_ORTEX_EXT_H
-#define TARVEX_CARDLIB_ORTEX_EXT_H
+#ifndef ORTEX_EXT_H
+#define ORTEX_EXT_H
 
 #include <stdint.h>
 
@@ -19,6 +26,7 @@ extern "C" {
 
 /* One PCI function, copied from its device record. */
 typedef struct OrtexPciFunction {
+    uint32_t size;
     uint8_t bus;
     uint8_t device;
     uint8_t function;
@@ -42,6 +50,7 @@ typedef struct OrtexPciFunction {
 
 /* One bus of the tree. */
 typedef struct OrtexPciBus {
+    uint32_t size;
     uint8_t number; /* used in configuration reads of this bus */
     uint8_t primary;
     uint8_t secondary;
@@ -58,11 +67,15 @@ typedef struct OrtexPciBus {
  * returns the number of records. */
 ORTEX_API int32_t ORTEX_CALL Ortex_ext_scan(void);
 
+/* Why the discovery found no PCI function, in the driver layer's words; "" when it
+ * found some or has not run. Valid until the next open. */
+ORTEX_API const char* ORTEX_CALL Ortex_ext_scanerror(void);
+
 /* Number of device records (0 before the scan). */
 ORTEX_API int32_t ORTEX_CALL Ortex_ext_devcount(void);
 
 /* Copies record `index` (from 0, in scan order) to *out. 0 = copied, 1 = no such
- * record. */
+ * record (or no room for it). */
 ORTEX_API int32_t ORTEX_CALL Ortex_ext_device(int32_t index, OrtexPciFunction* out);
 
 /* Number of buses in the tree (0 before the scan). */
@@ -77,6 +90,7 @@ ORTEX_API int32_t ORTEX_CALL Ortex_ext_oskind(void);
 
 /* Slot n of the card table (n = card ID, 0-3). */
 typedef struct OrtexCardInfo {
+    uint32_t size;
     int32_t valid;    /* 1 while the slot holds an open card; the rest is 0 otherwise */
     int32_t kind;     /* 1: device 0x0101, 2: device 0x494F */
     uint16_t deviceId;
@@ -86,8 +100,39 @@ typedef struct OrtexCardInfo {
     uint32_t bar0;    /* as recorded by the scan */
 } OrtexCardInfo;
 
-/* Copies slot n to *out. 0 = copied, 1 = n outside 0-3. */
+/* Copies slot n to *out. 0 = copied, 1 = n outside 0-3 (or no room). */
 ORTEX_API int32_t ORTEX_CALL Ortex_ext_card(int32_t n, OrtexCardInfo* out);
+
+/* What the last Ortex_open2 did with a TARVEX card of the scan. */
+#define ORTEX_CARD_NOT_EXAMINED 0  /* no Ortex_open2 has run in this process */
+#define ORTEX_CARD_FILED 1         /* filed in the slot of the ID it reports */
+#define ORTEX_CARD_BAR0_UNASSIGNED 2 /* BAR0 reads zero: never assigned; not mapped */
+#define ORTEX_CARD_BAR0_ABOVE_4G 3 /* a 64-bit BAR0 above 4 GiB, out of reach; not mapped */
+#define ORTEX_CARD_MAP_FAILED 4    /* the driver layer could not map the window: `detail` */
+#define ORTEX_CARD_BEYOND_FOURTH 5 /* only the first four cards in device order are opened */
+#define ORTEX_CARD_SHADOWED 6      /* a card later in device order reports the same ID */
+
+/* One TARVEX card of the scan, by its position in device order (every 0x0101 card
+ * in scan order, then every 0x494F card). */
+typedef struct OrtexCardStatus {
+    uint32_t size;
+    int32_t state;  /* ORTEX_CARD_... */
+    int32_t cardId; /* the ID it reported; -1 where it was not read */
+    int32_t kind;   /* 1: device 0x0101, 2: device 0x494F */
+    uint16_t deviceId;
+    uint8_t bus;
+    uint8_t device;
+    uint8_t function;
+    uint32_t bar0;      /* as recorded by the scan */
+    char detail[512];   /* why the mapping failed, in the driver layer's words; else "" */
+} OrtexCardStatus;
+
+/* The number of TARVEX cards the scan found (0 before it). */
+ORTEX_API int32_t ORTEX_CALL Ortex_ext_cardcount(void);
+
+/* Copies the card at `position` (from 0, in device order) to *out. 0 = copied, 1 =
+ * no such card (or no room). */
+ORTEX_API int32_t ORTEX_CALL Ortex_ext_cardstatus(int32_t position, OrtexCardStatus* out);
 
 #ifdef __cplusplus
 }

@@ -52,7 +52,8 @@ TEST(MultiCard, ACardIsFiledUnderTheIdItReports) {
     EXPECT_EQ(Valid(), (std::array<int32_t, 4>{0, 0, 1, 0}));
     EXPECT_EQ(AccessesSince(mark), (std::vector<Access>{{0, 24, false, 0xF7}}))
         << "one read of register 6";
-    OrtexCardInfo info;
+    OrtexCardInfo info{};
+    info.size = sizeof info;
     ASSERT_EQ(Ortex_ext_card(2, &info), 0);
     EXPECT_EQ(info.valid, 1);
     EXPECT_EQ(info.kind, 1);
@@ -104,7 +105,8 @@ TEST(MultiCard, OnlyTheFirstFourCardsInDeviceOrderAreExamined) {
     ASSERT_EQ(Ortex_open2(), 0) << ZynDrvXLastError();
     EXPECT_EQ(Valid(), (std::array<int32_t, 4>{1, 1, 1, 1}));
     for (const Access& a : AccessesSince(0)) EXPECT_NE(a.card, 0u) << "the 494f card comes fifth";
-    OrtexCardInfo info;
+    OrtexCardInfo info{};
+    info.size = sizeof info;
     ASSERT_EQ(Ortex_ext_card(0, &info), 0);
     EXPECT_EQ(info.device, 5) << "ID 0 is the 0101 card at 00:05.0";
 }
@@ -113,7 +115,8 @@ TEST(MultiCard, OfTwoCardsWithOneIdTheLaterWins) {
     UseMachine("same_id.toml");
     ASSERT_EQ(Ortex_open2(), 0) << ZynDrvXLastError();
     EXPECT_EQ(Valid(), (std::array<int32_t, 4>{0, 1, 0, 0}));
-    OrtexCardInfo info;
+    OrtexCardInfo info{};
+    info.size = sizeof info;
     ASSERT_EQ(Ortex_ext_card(1, &info), 0);
     EXPECT_EQ(info.device, 2);
     const uint64_t mark = Sim().TraceNext();

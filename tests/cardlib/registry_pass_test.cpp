@@ -89,7 +89,8 @@ protected:
 
 OrtexPciFunction Record(const std::string& address) {
     for (int32_t i = 0; i < Ortex_ext_devcount(); ++i) {
-        OrtexPciFunction f;
+        OrtexPciFunction f{};
+        f.size = sizeof f;
         char text[16];
         if (Ortex_ext_device(i, &f) != 0) break;
         std::snprintf(text, sizeof text, "%02x:%02x.%x", f.bus, f.device, f.function);

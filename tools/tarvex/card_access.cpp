@@ -4,43 +4,41 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
+#include "cli.h"
 #include "ortex.h"
 #include "ortex_ext.h"
-#include "zyndrvx.h"
-#include "cli.h"
 #include "tarvex_card.h"
 
 namespace tarvex {
 
 namespace {
 
-bool IsCard(const OrtexPciFunction& f) { return TarvexIsCard(f.vendorId, f.deviceId) != 0; }
-
-// Says why a TARVEX function found by the scan has no slot.
-void ExplainUnopened(const OrtexPciFunction& f, int position) {
-    const std::string name = [&] {
-        char text[64];
-        std::snprintf(text, sizeof text, "the %s card at %02x:%02x.%x", KindName(f.deviceId), f.bus,
-                      f.device, f.function);
-        return std::string(text);
-    }();
-    if (position >= 4) {
-        Error("%s is not opened: only the first four cards are", name.c_str());
-        return;
+// Says why a TARVEX card found by the scan has no slot.
+void ExplainUnopened(const OrtexCardStatus& card) {
+    char name[64];
+    std::snprintf(name, sizeof name, "the %s card at %02x:%02x.%x", TarvexKindName(card.kind), card.bus,
+                  card.device, card.function);
+    switch (card.state) {
+        case ORTEX_CARD_BEYOND_FOURTH:
+            Error("%s is not opened: only the first four cards are", name);
+            break;
+        case ORTEX_CARD_BAR0_UNASSIGNED:
+            Error("%s is not opened: its BAR0 is not assigned", name);
+            break;
+        case ORTEX_CARD_BAR0_ABOVE_4G:
+            Error("%s is not opened: its BAR0 is a 64-bit window above 4 GiB, out of the library's reach",
+                  name);
+            break;
+        case ORTEX_CARD_MAP_FAILED:
+            Error("%s is not opened: %s", name, card.detail);
+            break;
+        case ORTEX_CARD_SHADOWED:
+            Error("%s is not reachable: a card later in device order reports the same card ID", name);
+            break;
+        default:
+            break;
     }
-    const uint64_t base = f.bar[0] & ~uint64_t{0xF};
-    if (base == 0) {
-        Error("%s is not opened: its BAR0 is not assigned", name.c_str());
-        return;
-    }
-    const MapRequest request{TarvexWindowLength(TarvexKindOf(f.deviceId)), base};
-    if (MapPhysToLin(&request) == nullptr)
-        Error("%s is not opened: %s", name.c_str(), ZynDrvXLastError());
-    else
-        Error("%s is not reachable: a card later in device order reports the same card ID",
-              name.c_str());
 }
 
 }  // namespace
@@ -52,33 +50,18 @@ bool EqualsIgnoringCase(const char* a, const char* b) {
     return *a == *b;
 }
 
-const char* KindName(uint16_t deviceId) { return TarvexKindName(TarvexKindOf(deviceId)); }
-
 Cards::Cards() : opened_(Ortex_open2() == 0) { Ortex_getvalidid2(valid_); }
 
 Cards::~Cards() { Ortex_close2(); }
 
 bool Cards::ExplainMissing() const {
-    std::vector<bool> filed(256 * 256, false);
-    for (int32_t id = 0; id < 4; ++id) {
-        OrtexCardInfo info;
-        if (Ortex_ext_card(id, &info) == 0 && info.valid == 1)
-            filed[info.bus << 8 | info.device << 3 | info.function] = true;
-    }
-    // Device order: every 0101 card, then every 494f card.
     bool any = false;
-    int position = 0;
-    for (const int kind : {TARVEX_KIND1, TARVEX_KIND2}) {
-        const unsigned deviceId = TarvexDeviceOfKind(kind);
-        for (int32_t i = 0; i < Ortex_ext_devcount(); ++i) {
-            OrtexPciFunction f;
-            if (Ortex_ext_device(i, &f) != 0 || !IsCard(f) || f.deviceId != deviceId) continue;
-            if (!filed[f.bus << 8 | f.device << 3 | f.function]) {
-                ExplainUnopened(f, position);
-                any = true;
-            }
-            ++position;
-        }
+    for (int32_t position = 0; position < Ortex_ext_cardcount(); ++position) {
+        OrtexCardStatus card{};
+        card.size = sizeof card;
+        if (Ortex_ext_cardstatus(position, &card) != 0 || card.state == ORTEX_CARD_FILED) continue;
+        ExplainUnopened(card);
+        any = true;
     }
     return any;
 }
@@ -94,7 +77,7 @@ std::string Cards::PresentIds() const {
 bool Require(const Cards& cards, int32_t id) {
     if (!cards.opened()) {
         if (Ortex_ext_devcount() == 0) {
-            Error("no TARVEX card found: %s", ZynDrvXLastError());
+            Error("no TARVEX card found: %s", Ortex_ext_scanerror());
         } else {
             cards.ExplainMissing();
             Error("no TARVEX card found");

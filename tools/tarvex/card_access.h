@@ -8,7 +8,6 @@
 namespace tarvex {
 
 bool EqualsIgnoringCase(const char* a, const char* b);
-const char* KindName(uint16_t deviceId);
 
 // Opens every card for the life of one command, and closes them again.
 class Cards {

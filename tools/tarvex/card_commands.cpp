@@ -9,11 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "ortex.h"
-#include "ortex_ext.h"
-#include "zyndrvx.h"
 #include "card_access.h"
 #include "cli.h"
+#include "ortex.h"
+#include "ortex_ext.h"
 #include "tarvex_card.h"
 
 namespace tarvex {
@@ -235,20 +234,22 @@ int RunList(int argc, char** argv) {
     if (json) std::printf("[");
     bool first = true;
     for (int32_t id = 0; id < 4; ++id) {
-        OrtexCardInfo info;
+        OrtexCardInfo info{};
+        info.size = sizeof info;
         if (Ortex_ext_card(id, &info) != 0 || info.valid != 1) continue;
         if (json) {
             std::printf("%s\n  {\"id\": %d, \"kind\": \"%s\", \"address\": \"%02x:%02x.%x\", \"bar0\": %u}",
-                        first ? "" : ",", id, KindName(info.deviceId), info.bus, info.device,
+                        first ? "" : ",", id, TarvexKindName(info.kind), info.bus, info.device,
                         info.function, info.bar0 & ~0xFu);
             first = false;
             continue;
         }
-        std::printf("%d %s %02x:%02x.%x 0x%08x\n", id, KindName(info.deviceId), info.bus,
+        std::printf("%d %s %02x:%02x.%x 0x%08x\n", id, TarvexKindName(info.kind), info.bus,
                     info.device, info.function, info.bar0 & ~0xFu);
         if (!verbose) continue;
         for (int32_t i = 0; i < Ortex_ext_devcount(); ++i) {
-            OrtexPciFunction f;
+            OrtexPciFunction f{};
+            f.size = sizeof f;
             if (Ortex_ext_device(i, &f) == 0 && f.bus == info.bus && f.device == info.device &&
                 f.function == info.function)
                 PrintRegistryData(f);

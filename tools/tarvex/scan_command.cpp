@@ -5,9 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "ortex_ext.h"
-#include "zyndrvx.h"
 #include "cli.h"
+#include "ortex_ext.h"
 
 namespace tarvex {
 namespace {
@@ -60,7 +59,8 @@ void PrintBusTree() {
     std::printf("\nBus tree:\n");
     const int32_t count = Ortex_ext_buscount();
     for (int32_t i = 0; i < count; ++i) {
-        OrtexPciBus b;
+        OrtexPciBus b{};
+        b.size = sizeof b;
         if (Ortex_ext_bus(i, &b) != 0) break;
         const std::string indent(static_cast<size_t>(b.depth) * 2, ' ');
         if (b.hasBridge == 0)
@@ -85,13 +85,14 @@ int RunScan(int argc, char** argv) {
 
     const int32_t count = Ortex_ext_scan();
     if (count == 0) {
-        const std::string why = ZynDrvXLastError();
+        const std::string why = Ortex_ext_scanerror();
         return Error("no PCI function found%s%s", why.empty() ? "" : ": ", why.c_str());
     }
     if (json) {
         std::printf("[");
         for (int32_t i = 0; i < count; ++i) {
-            OrtexPciFunction f;
+            OrtexPciFunction f{};
+            f.size = sizeof f;
             if (Ortex_ext_device(i, &f) != 0) break;
             std::printf("%s\n  {\"address\": \"%02x:%02x.%x\", \"class\": %u, \"vendor\": %u, "
                         "\"device\": %u, \"revision\": %u, \"bar0\": %u}",
@@ -102,7 +103,8 @@ int RunScan(int argc, char** argv) {
         return kExitOk;
     }
     for (int32_t i = 0; i < count; ++i) {
-        OrtexPciFunction f;
+        OrtexPciFunction f{};
+        f.size = sizeof f;
         if (Ortex_ext_device(i, &f) != 0) break;
         PrintFunction(f);
         if (verbose) PrintDetails(f);
