@@ -44,6 +44,6 @@ if(TARGET TARVEXU)
     install(FILES utility/app/tarvexu.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 endif()
 
-install(FILES tools/tarvex/tarvex.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_BINARY_DIR}/tools/tarvex/tarvex.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES tools/tarvex/tarvex.bash-completion DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
     RENAME tarvex)

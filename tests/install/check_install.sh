@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs the build into a temporary prefix, then builds an application against it
-# twice, through find_package(Ortex) and through pkg-config, and runs both on the
-# demo machine.
+# Installs the build into a temporary prefix, then builds an application on ortex.h
+# alone against it twice, through find_package(Ortex) and through pkg-config, and
+# runs both on the demo machine. The installed card library must need no simulator,
+# and every installed piece must give the same version.
 set -euo pipefail
 build=$1 source=$2
 prefix=$(mktemp -d)
@@ -20,9 +21,25 @@ cc "$source/tests/install/consumer/consumer.c" -o "$prefix/pc-consumer" \
     $(PKG_CONFIG_PATH="$libdir" pkg-config --cflags --libs ortex) -Wl,-rpath,"$(dirname "$libdir")"
 [ "$("$prefix/pc-consumer")" = "$expected" ] || { echo "pkg-config consumer failed"; exit 1; }
 
+lib=$(dirname "$libdir")
+if ldd "$lib/libOrtex_32.so" | grep -Eiq 'TarvexSim|toml'; then
+    echo "libOrtex_32.so needs the simulator at load time:"; ldd "$lib/libOrtex_32.so"; exit 1
+fi
+pc_libs=$(PKG_CONFIG_PATH="$libdir" pkg-config --libs ortex)
+case "$pc_libs" in *TarvexSim*|*ZynDrvX32*) echo "pkg-config links more than Ortex_32: $pc_libs"; exit 1;; esac
+
+version=$(PKG_CONFIG_PATH="$libdir" pkg-config --modversion ortex)
+[ "$("$prefix/bin/tarvex" --version)" = "tarvex $version" ] || { echo "tarvex --version is not $version"; exit 1; }
+for name in Ortex_32 ZynDrvX32 TarvexSim; do
+    [ -f "$lib/lib$name.so.$version" ] || { echo "lib$name.so.$version is not installed"; exit 1; }
+done
+grep -q "PACKAGE_VERSION \"$version\"" "$lib/cmake/Ortex/OrtexConfigVersion.cmake" ||
+    { echo "the CMake package is not version $version"; exit 1; }
+grep -q "\"tarvex $version\"" "$prefix/share/man/man1/tarvex.1" || { echo "the man page is not of $version"; exit 1; }
+
 [ -f "$prefix/lib/udev/rules.d/60-tarvex.rules" ] || { echo "udev rule not installed"; exit 1; }
 [ -x "$prefix/bin/tarvex" ] || { echo "tarvex not installed"; exit 1; }
 [ -f "$prefix/share/man/man1/tarvex.1" ] || { echo "the man page is not installed"; exit 1; }
 bash -n "$prefix/share/bash-completion/completions/tarvex" || { echo "the completion does not parse"; exit 1; }
 "$prefix/bin/tarvex" list >/dev/null
-echo "install: find_package, pkg-config, udev rule and tarvex in place"
+echo "install: find_package, pkg-config, udev rule and tarvex $version in place, no simulator in libOrtex_32.so"
