@@ -30,7 +30,7 @@ void WriteFunction(const fs::path& devices, const char* name, uint16_t deviceId,
     std::vector<char> config(256, 0);
     config[0] = 0x4e, config[1] = 0x53;
     config[2] = static_cast<char>(deviceId), config[3] = static_cast<char>(deviceId >> 8);
-    for (int i = 0; i < 4; ++i) config[0x10 + i] = static_cast<char>(bar0 >> (8 * i));
+    for (size_t i = 0; i < 4; ++i) config[0x10 + i] = static_cast<char>(bar0 >> (8 * i));
     std::ofstream(dir / "config", std::ios::binary).write(config.data(), 256);
     char line[96];
     std::snprintf(line, sizeof line, "0x%016x 0x%016x 0x0000000000040200\n", bar0, bar0 + length - 1);
@@ -95,7 +95,8 @@ void TimeAgainstDelay(benchmark::State& state, double delayUs, Call call) {
         call();
         elapsed.push_back(NowUs() - start);
     }
-    std::nth_element(elapsed.begin(), elapsed.begin() + elapsed.size() / 2, elapsed.end());
+    const auto middle = elapsed.begin() + static_cast<std::ptrdiff_t>(elapsed.size() / 2);
+    std::nth_element(elapsed.begin(), middle, elapsed.end());
     const double median = elapsed[elapsed.size() / 2];
     state.counters["delay_us"] = delayUs;
     state.counters["median_us"] = median;

@@ -6,7 +6,7 @@ namespace {
 
 // The aligned word that holds `offset`, through the driver.
 bool ReadWord(uint8_t bus, uint8_t devfn, uint8_t offset, uint32_t* word) {
-    return PciCfgRead(bus, devfn / 8, devfn % 8, offset & ~3u, word) != 0;
+    return PciCfgRead(bus, devfn / 8, devfn % 8, static_cast<uint16_t>(offset & ~3u), word) != 0;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // device record, from the keys Windows keeps for the devices it enumerated.
 #include "registry_pass.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -18,9 +19,12 @@ constexpr size_t kEnumPrefix = 30;     // "SYSTEM\CurrentControlSet\Enum\"
 
 std::u16string Widen(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
 
-std::u16string Format(const char* format, auto... args) {
+[[gnu::format(printf, 1, 2)]] std::u16string Format(const char* format, ...) {
     char text[kNameUnits];
-    std::snprintf(text, sizeof text, format, args...);
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
     return Widen(text);
 }
 

@@ -15,6 +15,7 @@ packages=(
     libx11-dev              # its Caps Lock and Num Lock indicators on X11
     xvfb xauth              # a virtual display for it where there is none
     pciutils                # lspci, which the scan is compared with
+    clang-format            # the format check
 )
 
 missing=()

@@ -66,7 +66,8 @@ uint64_t Fingerprint(const MachineDesc& m) {
 
 uint64_t PowerOnInputs(const CardDesc& c) {
     uint64_t inputs = 0;
-    for (int p = 0; p < 6; ++p) inputs = WithInputLevel(inputs, p, c.connectors[p / 3].levels[p % 3]);
+    for (size_t p = 0; p < 6; ++p)
+        inputs = WithInputLevel(inputs, static_cast<int>(p), c.connectors[p / 3].levels[p % 3]);
     return inputs;
 }
 

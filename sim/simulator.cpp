@@ -195,10 +195,11 @@ CardSnapshot Machine::Card(size_t card) const {
     const uint64_t state = s.state.load();
     const uint64_t inputs = s.inputs.load();
     CardSnapshot snap;
-    for (int p = 0; p < 6; ++p) {
-        snap.latches[p] = Latch(state, p);
-        snap.ports[p] = PortValue(model, state, inputs, p);
-        snap.inputs[p] = InputLevel(inputs, p);
+    for (size_t p = 0; p < snap.ports.size(); ++p) {
+        const int port = static_cast<int>(p);
+        snap.latches[p] = Latch(state, port);
+        snap.ports[p] = PortValue(model, state, inputs, port);
+        snap.inputs[p] = InputLevel(inputs, port);
     }
     snap.direction = ModelLoad(model, state, inputs, TarvexRegisterOffset(TARVEX_REG_DIRECTION)).value;
     snap.status = StatusByte(state);
@@ -214,7 +215,8 @@ bool Machine::SetInputs(size_t card, int connector, const std::array<uint8_t, 3>
     uint64_t after;
     do {
         after = before;
-        for (int i = 0; i < 3; ++i) after = WithInputLevel(after, 3 * (connector - 1) + i, levels[i]);
+        for (size_t i = 0; i < levels.size(); ++i)
+            after = WithInputLevel(after, 3 * (connector - 1) + static_cast<int>(i), levels[i]);
     } while (!s.inputs.compare_exchange_weak(before, after));
     uint64_t state = s.state.load();
     while (!s.state.compare_exchange_weak(state, ModelInputsChanged(model, state, before, after))) {

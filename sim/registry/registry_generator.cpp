@@ -1,6 +1,7 @@
 #include "registry_generator.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <set>
 #include <tuple>
@@ -30,9 +31,12 @@ const char* ClassGuid(uint32_t classCode, uint16_t vendorId) {
     }
 }
 
-std::string Format(const char* format, auto... args) {
+[[gnu::format(printf, 1, 2)]] std::string Format(const char* format, ...) {
     char text[256];
-    std::snprintf(text, sizeof text, format, args...);
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
     return text;
 }
 

@@ -50,7 +50,9 @@ TEST_P(CardStatus, EachCardOfTheScanSaysWhatTheOpenDidWithIt) {
         EXPECT_EQ(Address(s), c.cards[i].address) << "position " << i;
         EXPECT_NE(std::string(s.detail).find(c.cards[i].detail), std::string::npos)
             << "position " << i << ": " << s.detail;
-        if (*c.cards[i].detail == '\0') EXPECT_STREQ(s.detail, "");
+        if (*c.cards[i].detail == '\0') {
+            EXPECT_STREQ(s.detail, "");
+        }
     }
 }
 
@@ -75,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"SameId", "same_id.toml",
                    0,
                    {{ORTEX_CARD_SHADOWED, 1, "00:01.0", ""}, {ORTEX_CARD_FILED, 1, "00:02.0", ""}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST(CardStatusInterface, BeforeAnOpenAndWithoutRoom) {
     simtest::UseMachine("same_id.toml");

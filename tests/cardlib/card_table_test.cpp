@@ -76,7 +76,7 @@ TEST(CardTable, WaitMicrosecondsNeverReturnsEarly) {
         WaitMicroseconds(d);
         clock_gettime(CLOCK_MONOTONIC, &end);
         const double elapsedUs =
-            (end.tv_sec - start.tv_sec) * 1e6 + (end.tv_nsec - start.tv_nsec) / 1e3;
+            static_cast<double>(end.tv_sec - start.tv_sec) * 1e6 + static_cast<double>(end.tv_nsec - start.tv_nsec) / 1e3;
         EXPECT_GE(elapsedUs, d);
     }
     WaitMicroseconds(0.0);

@@ -210,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {"01:01.0", 1, "second", "PCI\\VEN_534E&DEV_0101\\two", "", "C1000020"}},
                  "",
                  2}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 class GeneratedRegistry : public ::testing::TestWithParam<const char*> {
 protected:

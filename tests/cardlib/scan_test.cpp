@@ -280,12 +280,12 @@ const ScanCase kCases[] = {
          EXPECT_EQ(d.classCode, 0x020000u);
          EXPECT_EQ(d.bar[0], 0xfe001000u);
          EXPECT_EQ(d.config[0x08], 1);
-         for (int offset = 0x40; offset < 256; ++offset) ASSERT_EQ(d.config[offset], 0) << offset;
+         for (size_t offset = 0x40; offset < 256; ++offset) ASSERT_EQ(d.config[offset], 0) << offset;
      }},
 };
 
 INSTANTIATE_TEST_SUITE_P(FakeTree, Scan, ::testing::ValuesIn(kCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST(ScanWithoutDriver, FindsNothingAndIsNotRepeated) {
     ::setenv("ZYNDRVX_ROOT", "/nonexistent-tarvex-root", 1);

@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"MissingBus", 7, 0, 0, 0x00, false, 0, "no PCI function 0000:07:00.0"},
         ReadCase{"DeviceOutOfRange", 0, 32, 0, 0x00, false, 0, "devices run from 0 to 31"},
         ReadCase{"FunctionOutOfRange", 0, 0, 8, 0x00, false, 0, "functions from 0 to 7"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 // One descriptor per function is kept open until the configuration phase ends.
 TEST_F(ConfigRead, DescriptorIsKeptUntilTheDriverIsRemoved) {

@@ -103,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"IoBar", 0x10, 0xc000, "is in I/O BAR2 of 0000:01:00.0"},
         Refusal{"WrapsTheAddressSpace", 0x10, 0xfffffffffffffff8,
                 "runs past the end of the address space"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(Map, BarWithoutAResourceFileNamesTheFile) {
     ASSERT_EQ(::unlink((sys.Add("01:00.0").Dir() + "/resource1").c_str()), 0);

@@ -94,7 +94,7 @@ TEST_F(SimCard, PortsReadTheirLatchOrTheirInputLines) {
 
 TEST_F(SimCard, ResetMakesEveryPortAnInputAndClearsTheLatches) {
     Write(kLoopCard, 6, 0x00);
-    for (uint32_t p = 0; p < 6; ++p) Write(kLoopCard, p, 0xA0 + p);
+    for (uint32_t p = 0; p < 6; ++p) Write(kLoopCard, p, static_cast<uint8_t>(0xA0 + p));
     Write(kLoopCard, 255, 0x0C);
     Write(kLoopCard, 255, 0xC0);
     EXPECT_EQ(Read(kLoopCard, 6), 0xF7);

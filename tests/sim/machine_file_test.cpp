@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "[[function]]\naddress = \"00:00.0\"\nid = \"8086:1237\"\nrevision = 256\n",
                 "4: revision must be an integer from 0 to 255"},
         BadFile{"FunctionNotATable", "function = 1\n", "1: write each function as a [[function]] table"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(MachineFile, MissingFileIsNamed) {
     tarvexsim::MachineDesc desc;

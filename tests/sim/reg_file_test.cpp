@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadReg{"ContinuedPastTheEnd", kHeader + "\"a\"=hex:00,\\", "4: the data goes on past the end of the file"},
         BadReg{"NotUtf8", "REGEDIT4\n\xC3\x28\n", "2: the file is neither UTF-8 nor UTF-16LE text"},
         BadReg{"OddUtf16", std::string("\xFF\xFE\x52", 3), "1: UTF-16 text of an odd number of bytes"}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& param) { return std::string(param.param.name); });
 
 // UTF-16LE with a byte-order mark and CRLF line ends, as the registry editor exports.
 std::string Utf16Le(const std::u16string& text) {

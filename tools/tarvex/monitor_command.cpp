@@ -141,7 +141,7 @@ int RunMonitor(int argc, char** argv) {
         for (size_t i = 0; i < regs.size(); ++i) {
             const auto v = static_cast<uint8_t>(Ortex_in2(id, regs[i]));
             if (v == values[i]) continue;
-            std::printf(numeric ? "%.6f %s %u %u\n" : "%.6f %s 0x%02x 0x%02x\n", now / 1e9, TarvexPortLabel(regs[i]),
+            std::printf(numeric ? "%.6f %s %u %u\n" : "%.6f %s 0x%02x 0x%02x\n", static_cast<double>(now) / 1e9, TarvexPortLabel(regs[i]),
                         values[i], v);
             std::fflush(stdout);
             if (!vcdPath.empty()) vcd.Change(now, signals[i], v);

@@ -48,11 +48,12 @@ void Help() {
 
 const char* Kind(const tarvexsim::CardDesc& c) { return TarvexKindName(c.kind); }
 
-std::string Bytes(const std::array<uint8_t, 6>& bytes, const char* separator, const char* format) {
+// The bytes in decimal for JSON, else as two hexadecimal digits each.
+std::string Bytes(const std::array<uint8_t, 6>& bytes, const char* separator, bool decimal) {
     std::string out;
     for (size_t i = 0; i < bytes.size(); ++i) {
         char text[8];
-        std::snprintf(text, sizeof text, format, bytes[i]);
+        std::snprintf(text, sizeof text, decimal ? "%u" : "%02x", bytes[i]);
         out += (i == 0 ? "" : separator) + std::string(text);
     }
     return out;
@@ -75,8 +76,8 @@ int Show(tarvexsim::Machine& m, int argc, char** argv) {
                         "\"status\": %u, \"latches\": [%s], \"ports\": [%s], \"inputs\": [%s], "
                         "\"accesses\": %llu, \"stray\": %llu, \"violations\": %llu}",
                         i == 0 ? "" : ",", c.cardId, Kind(c), address, s.direction, s.status,
-                        Bytes(s.latches, ", ", "%u").c_str(), Bytes(s.ports, ", ", "%u").c_str(),
-                        Bytes(s.inputs, ", ", "%u").c_str(),
+                        Bytes(s.latches, ", ", true).c_str(), Bytes(s.ports, ", ", true).c_str(),
+                        Bytes(s.inputs, ", ", true).c_str(),
                         static_cast<unsigned long long>(s.counters.accesses),
                         static_cast<unsigned long long>(s.counters.stray),
                         static_cast<unsigned long long>(s.counters.violations));
@@ -84,8 +85,8 @@ int Show(tarvexsim::Machine& m, int argc, char** argv) {
             std::printf("%d %s %s direction=0x%02x status=0x%02x latches=%s ports=%s inputs=%s "
                         "accesses=%llu stray=%llu violations=%llu\n",
                         c.cardId, Kind(c), address, s.direction, s.status,
-                        Bytes(s.latches, ",", "%02x").c_str(), Bytes(s.ports, ",", "%02x").c_str(),
-                        Bytes(s.inputs, ",", "%02x").c_str(),
+                        Bytes(s.latches, ",", false).c_str(), Bytes(s.ports, ",", false).c_str(),
+                        Bytes(s.inputs, ",", false).c_str(),
                         static_cast<unsigned long long>(s.counters.accesses),
                         static_cast<unsigned long long>(s.counters.stray),
                         static_cast<unsigned long long>(s.counters.violations));
