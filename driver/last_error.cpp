@@ -13,7 +13,7 @@ std::string& Text() {
     return text;
 }
 
-std::string Format(const char* format, va_list args) {
+[[gnu::format(printf, 1, 0)]] std::string Format(const char* format, va_list args) {
     va_list copy;
     va_copy(copy, args);
     const int n = std::vsnprintf(nullptr, 0, format, copy);
