@@ -36,6 +36,10 @@ QWidget* CTARVEX_48IO::Control(int id) const {
     return it == controls_.end() ? nullptr : it->second;
 }
 
+QCheckBox* CTARVEX_48IO::BitBox(std::size_t bit) const {
+    return static_cast<QCheckBox*>(Control(kFirstBitBox + static_cast<int>(bit)));
+}
+
 // The controls of template 101 in template order, which is also the tab order.
 // Decoration lets the mouse through to the controls under it.
 void CTARVEX_48IO::BuildForm() {
@@ -166,15 +170,15 @@ void CTARVEX_48IO::ShowLastLogLine() {
 }
 
 void CTARVEX_48IO::SetBitBoxes(bool enabled, bool clear) {
-    for (int i = 0; i < 8; ++i) {
-        auto* box = static_cast<QCheckBox*>(Control(kFirstBitBox + i));
+    for (std::size_t i = 0; i < 8; ++i) {
+        QCheckBox* box = BitBox(i);
         box->setEnabled(enabled);
         if (clear) box->setChecked(false);
     }
 }
 
 void CTARVEX_48IO::ResetIoControls() {
-    for (int i = 0; i < 8; ++i) static_cast<QCheckBox*>(Control(kFirstBitBox + i))->setChecked(false);
+    for (std::size_t i = 0; i < 8; ++i) BitBox(i)->setChecked(false);
     m_editWrite->setText(panel_text::kWriteFieldStart);
     m_editRead->clear();
 }
@@ -319,7 +323,7 @@ void CTARVEX_48IO::WritePort(bool fromBits) {
     uint8_t byte;
     if (fromBits) {
         std::array<bool, 8> boxes{};
-        for (int i = 0; i < 8; ++i) boxes[i] = static_cast<QCheckBox*>(Control(kFirstBitBox + i))->isChecked();
+        for (std::size_t i = 0; i < boxes.size(); ++i) boxes[i] = BitBox(i)->isChecked();
         byte = ByteFromBits(boxes);
         m_editWrite->setText(Text(ByteText(byte)));
     } else {
@@ -329,7 +333,7 @@ void CTARVEX_48IO::WritePort(bool fromBits) {
     AppendLog(panel_text::OutputDataLine(PortLabel(m_sel.m_nConnector, port), byte));
     if (!fromBits) {
         const std::array<bool, 8> boxes = BitsFromByte(byte);
-        for (int i = 0; i < 8; ++i) static_cast<QCheckBox*>(Control(kFirstBitBox + i))->setChecked(boxes[i]);
+        for (std::size_t i = 0; i < boxes.size(); ++i) BitBox(i)->setChecked(boxes[i]);
     }
     RecordWritten(m_sel, port, byte);
     ShowLastLogLine();

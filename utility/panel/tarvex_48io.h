@@ -2,11 +2,13 @@
 // utility, on the panel's model and the card library.
 #pragma once
 
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <cstddef>
 #include <map>
 #include <string>
 
@@ -60,6 +62,8 @@ public:
 
     // A control by its identifier (the bit boxes are 1002 + i).
     QWidget* Control(int id) const;
+    // Bit box `bit` (D0 to D7).
+    QCheckBox* BitBox(std::size_t bit) const;
 
     CCButton* m_btnCard[4] = {};
     PlainRadio* m_rdoOutput = nullptr;
