@@ -9,7 +9,7 @@
 
 FormView::FormView(QWidget* parent) : QWidget(parent) {
     setFont(DialogFont());
-    const res::DialogTemplate& form = res::PanelFormTemplate();
+    const DialogTemplate& form = res::PanelFormTemplate();
     setFixedSize(DluToPixels(QRect(0, 0, form.width, form.height), BaseUnitsOf(font())).size());
 }
 

@@ -8,6 +8,8 @@
 #include <QString>
 #include <vector>
 
+#include "dialog_template.h"
+
 namespace res {
 
 // Identifiers of the resources and commands.
@@ -56,34 +58,6 @@ struct Accelerator {
 };
 const std::vector<Accelerator>& Accelerators();
 
-// A control of a dialog template, in dialog units.
-enum class ControlKind {
-    Icon,
-    Text,         // static text, left-aligned
-    CentredText,  // static text, centred
-    RightText,    // static text, right-aligned
-    EtchedLine,
-    EtchedFrame,
-    GroupBox,
-    Radio,        // plain: only code checks it
-    CheckBox,     // automatic
-    Edit,
-    PushButton,
-    LampButton,   // a CCButton
-    ListBox,
-};
-struct DialogControl {
-    int id;
-    ControlKind kind;
-    QString text;
-    int x, y, width, height;
-};
-struct DialogTemplate {
-    int id;
-    QString caption;
-    int width, height;
-    std::vector<DialogControl> controls;
-};
 const DialogTemplate& AboutBoxTemplate();  // 100
 const DialogTemplate& PanelFormTemplate();  // 101, the panel's form, in template order
 

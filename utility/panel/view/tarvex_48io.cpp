@@ -44,18 +44,18 @@ QCheckBox* CTARVEX_48IO::BitBox(std::size_t bit) const {
 // Decoration lets the mouse through to the controls under it.
 void CTARVEX_48IO::BuildForm() {
     const BaseUnits units = BaseUnitsOf(font());
-    for (const res::DialogControl& c : res::PanelFormTemplate().controls) {
+    for (const DialogControl& c : res::PanelFormTemplate().controls) {
         QWidget* w = nullptr;
         bool decoration = false;
         switch (c.kind) {
-            case res::ControlKind::GroupBox: {
+            case ControlKind::GroupBox: {
                 auto* box = new QGroupBox(c.text, this);
                 w = box;
                 decoration = true;
                 break;
             }
-            case res::ControlKind::EtchedFrame:
-            case res::ControlKind::EtchedLine: {
+            case ControlKind::EtchedFrame:
+            case ControlKind::EtchedLine: {
                 auto* frame = new QFrame(this);
                 frame->setFrameShape(QFrame::Box);
                 frame->setFrameShadow(QFrame::Sunken);
@@ -63,46 +63,46 @@ void CTARVEX_48IO::BuildForm() {
                 decoration = true;
                 break;
             }
-            case res::ControlKind::Text:
-            case res::ControlKind::CentredText:
-            case res::ControlKind::RightText: {
+            case ControlKind::Text:
+            case ControlKind::CentredText:
+            case ControlKind::RightText: {
                 auto* label = new QLabel(c.text, this);
-                label->setAlignment(Qt::AlignVCenter | (c.kind == res::ControlKind::CentredText ? Qt::AlignHCenter
-                                                        : c.kind == res::ControlKind::RightText ? Qt::AlignRight
+                label->setAlignment(Qt::AlignVCenter | (c.kind == ControlKind::CentredText ? Qt::AlignHCenter
+                                                        : c.kind == ControlKind::RightText ? Qt::AlignRight
                                                                                                  : Qt::AlignLeft));
                 w = label;
                 decoration = true;
                 break;
             }
-            case res::ControlKind::Radio: {
+            case ControlKind::Radio: {
                 auto* radio = new PlainRadio(c.text, this);
                 radio->setAutoExclusive(false);
                 radio->setFocusPolicy(Qt::ClickFocus);  // no tab stop
                 w = radio;
                 break;
             }
-            case res::ControlKind::CheckBox: {
+            case ControlKind::CheckBox: {
                 auto* box = new QCheckBox(this);
                 connect(box, &QCheckBox::clicked, this, &CTARVEX_48IO::OnBitBox);
                 w = box;
                 break;
             }
-            case res::ControlKind::Edit:
+            case ControlKind::Edit:
                 w = new QLineEdit(this);
                 break;
-            case res::ControlKind::PushButton:
+            case ControlKind::PushButton:
                 w = new QPushButton(c.text, this);
                 break;
-            case res::ControlKind::LampButton: {
+            case ControlKind::LampButton: {
                 auto* button = new CCButton(this);
                 button->setText(c.text);
                 w = button;
                 break;
             }
-            case res::ControlKind::ListBox:
+            case ControlKind::ListBox:
                 w = new LogList(this);
                 break;
-            case res::ControlKind::Icon:
+            case ControlKind::Icon:
                 break;
         }
         if (w == nullptr) continue;
