@@ -4,14 +4,10 @@
 #include <QMainWindow>
 #include <QScreen>
 
-#include "dialog_units.h"
+#include "form_builder.h"
 #include "resources.h"
 
-FormView::FormView(QWidget* parent) : QWidget(parent) {
-    setFont(DialogFont());
-    const DialogTemplate& form = res::PanelFormTemplate();
-    setFixedSize(DluToPixels(QRect(0, 0, form.width, form.height), BaseUnitsOf(font())).size());
-}
+FormView::FormView(QWidget* parent) : QWidget(parent) { SizeToTemplate(this, res::PanelFormTemplate()); }
 
 void FormView::OnInitialUpdate() { FitFrame(); }
 

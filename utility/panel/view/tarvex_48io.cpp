@@ -1,16 +1,11 @@
 #include "tarvex_48io.h"
 
-#include <QCheckBox>
-#include <QFrame>
-#include <QLabel>
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QSettings>
 #include <QThread>
 
 #include "ortex.h"
 #include "tarvex_card.h"
-#include "dialog_units.h"
 #include "panel_texts.h"
 #include "resources.h"
 
@@ -21,11 +16,6 @@ constexpr int kStartUpWaitMs = 2500;
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
-
-void LogList::mouseDoubleClickEvent(QMouseEvent* event) {
-    QListWidget::mouseDoubleClickEvent(event);
-    emit doubleClicked();
-}
 
 CTARVEX_48IO::CTARVEX_48IO(QWidget* parent) : FormView(parent) { BuildForm(); }
 
@@ -40,76 +30,9 @@ QCheckBox* CTARVEX_48IO::BitBox(std::size_t bit) const {
     return static_cast<QCheckBox*>(Control(kFirstBitBox + static_cast<int>(bit)));
 }
 
-// The controls of template 101 in template order, which is also the tab order.
-// Decoration lets the mouse through to the controls under it.
+// The controls of template 101, then the members and commands on them.
 void CTARVEX_48IO::BuildForm() {
-    const BaseUnits units = BaseUnitsOf(font());
-    for (const DialogControl& c : res::PanelFormTemplate().controls) {
-        QWidget* w = nullptr;
-        bool decoration = false;
-        switch (c.kind) {
-            case ControlKind::GroupBox: {
-                auto* box = new QGroupBox(c.text, this);
-                w = box;
-                decoration = true;
-                break;
-            }
-            case ControlKind::EtchedFrame:
-            case ControlKind::EtchedLine: {
-                auto* frame = new QFrame(this);
-                frame->setFrameShape(QFrame::Box);
-                frame->setFrameShadow(QFrame::Sunken);
-                w = frame;
-                decoration = true;
-                break;
-            }
-            case ControlKind::Text:
-            case ControlKind::CentredText:
-            case ControlKind::RightText: {
-                auto* label = new QLabel(c.text, this);
-                label->setAlignment(Qt::AlignVCenter | (c.kind == ControlKind::CentredText ? Qt::AlignHCenter
-                                                        : c.kind == ControlKind::RightText ? Qt::AlignRight
-                                                                                                 : Qt::AlignLeft));
-                w = label;
-                decoration = true;
-                break;
-            }
-            case ControlKind::Radio: {
-                auto* radio = new PlainRadio(c.text, this);
-                radio->setAutoExclusive(false);
-                radio->setFocusPolicy(Qt::ClickFocus);  // no tab stop
-                w = radio;
-                break;
-            }
-            case ControlKind::CheckBox: {
-                auto* box = new QCheckBox(this);
-                connect(box, &QCheckBox::clicked, this, &CTARVEX_48IO::OnBitBox);
-                w = box;
-                break;
-            }
-            case ControlKind::Edit:
-                w = new QLineEdit(this);
-                break;
-            case ControlKind::PushButton:
-                w = new QPushButton(c.text, this);
-                break;
-            case ControlKind::LampButton: {
-                auto* button = new CCButton(this);
-                button->setText(c.text);
-                w = button;
-                break;
-            }
-            case ControlKind::ListBox:
-                w = new LogList(this);
-                break;
-            case ControlKind::Icon:
-                break;
-        }
-        if (w == nullptr) continue;
-        w->setGeometry(DluToPixels(QRect(c.x, c.y, c.width, c.height), units));
-        if (decoration) w->setAttribute(Qt::WA_TransparentForMouseEvents);
-        if (c.id != -1) controls_[c.id] = w;
-    }
+    controls_ = BuildControls(this, res::PanelFormTemplate());
     for (int n = 0; n < 4; ++n) m_btnCard[n] = static_cast<CCButton*>(Control(1034 + n));
     m_rdoOutput = static_cast<PlainRadio*>(Control(1000));
     m_rdoInput = static_cast<PlainRadio*>(Control(1001));
@@ -120,7 +43,7 @@ void CTARVEX_48IO::BuildForm() {
     m_editWrite = static_cast<QLineEdit*>(Control(1010));
     m_btnRead = static_cast<QPushButton*>(Control(1015));
     m_btnWrite = static_cast<QPushButton*>(Control(1016));
-    m_listLog = static_cast<LogList*>(Control(1021));
+    m_listLog = static_cast<ListBox*>(Control(1021));
     m_btnConn1 = static_cast<CCButton*>(Control(1038));
     m_btnConn2 = static_cast<CCButton*>(Control(1039));
     m_grpPort = static_cast<QGroupBox*>(Control(1022));
@@ -135,7 +58,8 @@ void CTARVEX_48IO::BuildForm() {
     connect(m_rdoPortC, &QAbstractButton::clicked, this, [this] { OnPort(Port::C); });
     connect(m_btnRead, &QPushButton::clicked, this, &CTARVEX_48IO::OnRead);
     connect(m_btnWrite, &QPushButton::clicked, this, &CTARVEX_48IO::OnWrite);
-    connect(m_listLog, &LogList::doubleClicked, this, &CTARVEX_48IO::OnLogDblClk);
+    connect(m_listLog, &ListBox::doubleClicked, this, &CTARVEX_48IO::OnLogDblClk);
+    for (std::size_t i = 0; i < 8; ++i) connect(BitBox(i), &QCheckBox::clicked, this, &CTARVEX_48IO::OnBitBox);
 }
 
 void CTARVEX_48IO::SetupButtons() {
