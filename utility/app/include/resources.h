@@ -1,6 +1,6 @@
 // The utility's resources, in one place as a resource script would hold them: the
-// string table, menu 310, the accelerator table, the dialog templates, the version
-// and the icon.
+// string table, menu 310, the accelerator table, the About box's template, the
+// version and the icon.
 #pragma once
 
 #include <QIcon>
@@ -16,7 +16,6 @@ namespace res {
 constexpr int IDR_MAINFRAME = 128;
 constexpr int IDR_MAINMENU = 310;
 constexpr int IDD_ABOUTBOX = 100;
-constexpr int IDD_PANEL_FORM = 101;
 constexpr int IDP_OLE_INIT_FAILED = 100;
 constexpr int AFX_IDS_APP_TITLE = 57344;
 constexpr int AFX_IDS_IDLEMESSAGE = 57345;
@@ -59,7 +58,6 @@ struct Accelerator {
 const std::vector<Accelerator>& Accelerators();
 
 const DialogTemplate& AboutBoxTemplate();  // 100
-const DialogTemplate& PanelFormTemplate();  // 101, the panel's form, in template order
 
 // Version 1.1.0.1.
 constexpr const char* kVersion = "1.1.0.1";

@@ -5,9 +5,9 @@
 #include <QThread>
 
 #include "ortex.h"
-#include "tarvex_card.h"
+#include "panel_form.h"
 #include "panel_texts.h"
-#include "resources.h"
+#include "tarvex_card.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ QCheckBox* CTARVEX_48IO::BitBox(std::size_t bit) const {
 
 // The controls of template 101, then the members and commands on them.
 void CTARVEX_48IO::BuildForm() {
-    controls_ = BuildControls(this, res::PanelFormTemplate());
+    controls_ = BuildControls(this, PanelFormTemplate());
     for (int n = 0; n < 4; ++n) m_btnCard[n] = static_cast<CCButton*>(Control(1034 + n));
     m_rdoOutput = static_cast<PlainRadio*>(Control(1000));
     m_rdoInput = static_cast<PlainRadio*>(Control(1001));
@@ -59,7 +59,8 @@ void CTARVEX_48IO::BuildForm() {
     connect(m_btnRead, &QPushButton::clicked, this, &CTARVEX_48IO::OnRead);
     connect(m_btnWrite, &QPushButton::clicked, this, &CTARVEX_48IO::OnWrite);
     connect(m_listLog, &ListBox::doubleClicked, this, &CTARVEX_48IO::OnLogDblClk);
-    for (std::size_t i = 0; i < 8; ++i) connect(BitBox(i), &QCheckBox::clicked, this, &CTARVEX_48IO::OnBitBox);
+    for (std::size_t i = 0; i < 8; ++i)
+        connect(BitBox(i), &QCheckBox::clicked, this, &CTARVEX_48IO::OnBitBox);
 }
 
 void CTARVEX_48IO::SetupButtons() {

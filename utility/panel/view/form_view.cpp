@@ -5,9 +5,11 @@
 #include <QScreen>
 
 #include "form_builder.h"
-#include "resources.h"
+#include "panel_form.h"
 
-FormView::FormView(QWidget* parent) : QWidget(parent) { SizeToTemplate(this, res::PanelFormTemplate()); }
+FormView::FormView(QWidget* parent) : QWidget(parent) {
+    SizeToTemplate(this, PanelFormTemplate());
+}
 
 void FormView::OnInitialUpdate() { FitFrame(); }
 
