@@ -8,7 +8,6 @@
 
 #include "cc_button.h"
 #include "cc_button_style.h"
-#include "lamp_render.h"
 
 namespace {
 

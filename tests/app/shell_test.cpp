@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -18,6 +19,8 @@
 #include <QTimer>
 #include <functional>
 
+#include "about_dlg.h"
+#include "dialog_units.h"
 #include "form_view.h"
 #include "main_frame.h"
 #include "resources.h"
@@ -199,6 +202,28 @@ TEST_F(Shell, AboutBoxTextsAndItsClosingKeys) {
         EXPECT_EQ(texts, (QStringList{"TARVEXU , Version 1.1", "PCI Express Digital I/O Card Utility"}));
         EXPECT_TRUE(closed) << close;
     }
+}
+
+TEST(AboutBox, BuiltFromTemplate100InDialogUnits) {
+    const CAboutDlg about(nullptr);
+    const DialogTemplate& t = res::AboutBoxTemplate();
+    EXPECT_EQ(about.font(), DialogFont());
+    const BaseUnits units = BaseUnitsOf(about.font());
+    EXPECT_EQ(about.size(), DluToPixels(QRect(0, 0, t.width, t.height), units).size());
+    const QList<QWidget*> controls = about.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(static_cast<size_t>(controls.size()), t.controls.size());
+    for (size_t i = 0; i < t.controls.size(); ++i) {
+        const DialogControl& c = t.controls[i];
+        EXPECT_EQ(controls[static_cast<qsizetype>(i)]->geometry(),
+                  DluToPixels(QRect(c.x, c.y, c.width, c.height), units))
+            << "control " << i;
+    }
+    auto* icon = qobject_cast<QLabel*>(controls[0]);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->pixmap().toImage(), res::AppIcon().pixmap(32, 32).toImage());
+    auto* line = qobject_cast<QFrame*>(controls[2]);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->frameShape(), QFrame::HLine);
 }
 
 TEST_F(Shell, SaveWritesAnEmptyFileAndTheRecentListKeepsFour) {

@@ -11,8 +11,12 @@
 #include <QTimer>
 #include <QWindow>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
 
+#include "dialog_units.h"
 #include "main_frame.h"
+#include "panel_form.h"
 #include "panel_state.h"
 #include "simulator.h"
 #include "tarvex_48io.h"
@@ -86,6 +90,35 @@ TEST_F(Panel, StartUpWithACard) {
     EXPECT_EQ(view->m_editWrite->text(), "00");
     EXPECT_EQ(tarvexsim::Machine::Active()->Card(0).direction, 0xF0)
         << "register 6 rewritten for connector 1 output, the ID bits the card's";
+}
+
+TEST_F(Panel, TheFormIsTemplate101InDialogUnits) {
+    Start(Cardlib("one_card.toml"));
+    const DialogTemplate& form = PanelFormTemplate();
+    const BaseUnits units = BaseUnitsOf(view->font());
+    EXPECT_EQ(view->size(), DluToPixels(QRect(0, 0, form.width, form.height), units).size());
+    const QList<QWidget*> controls = view->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(static_cast<size_t>(controls.size()), form.controls.size());
+    for (size_t i = 0; i < form.controls.size(); ++i) {
+        const DialogControl& c = form.controls[i];
+        QWidget* control = controls[static_cast<qsizetype>(i)];
+        EXPECT_EQ(control->geometry(), DluToPixels(QRect(c.x, c.y, c.width, c.height), units))
+            << "control " << i;
+        if (c.id != -1) {
+            EXPECT_EQ(view->Control(c.id), control) << "control " << c.id;
+        }
+    }
+    const struct {
+        QWidget* member;
+        std::type_index type;
+    } members[] = {
+        {view->m_btnCard[0], typeid(CCButton)},  {view->m_btnConn2, typeid(CCButton)},
+        {view->m_rdoOutput, typeid(PlainRadio)}, {view->m_rdoPortC, typeid(PlainRadio)},
+        {view->m_listLog, typeid(ListBox)},      {view->m_grpPort, typeid(QGroupBox)},
+        {view->BitBox(7), typeid(QCheckBox)},    {view->m_editWrite, typeid(QLineEdit)},
+    };
+    for (const auto& m : members)
+        EXPECT_EQ(std::type_index(typeid(*m.member)), m.type) << m.type.name();
 }
 
 TEST_F(Panel, StartUpWithoutACard) {

@@ -2,41 +2,21 @@
 // utility, on the panel's model and the card library.
 #pragma once
 
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
-#include <QRadioButton>
-#include <map>
+#include <cstddef>
 #include <string>
 
 #include "cc_button.h"
 #include "cc_button_style.h"
+#include "form_builder.h"
 #include "form_view.h"
+#include "list_box.h"
 #include "panel_rules.h"
 #include "panel_state.h"
-
-// A radio button that only code checks.
-class PlainRadio : public QRadioButton {
-public:
-    using QRadioButton::QRadioButton;
-
-protected:
-    void nextCheckState() override {}
-};
-
-// The message list: a double click anywhere in it is reported, not only on lines.
-class LogList : public QListWidget {
-    Q_OBJECT
-public:
-    using QListWidget::QListWidget;
-
-signals:
-    void doubleClicked();
-
-protected:
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-};
+#include "plain_radio.h"
 
 class CTARVEX_48IO : public FormView {
     Q_OBJECT
@@ -60,6 +40,8 @@ public:
 
     // A control by its identifier (the bit boxes are 1002 + i).
     QWidget* Control(int id) const;
+    // Bit box `bit` (D0 to D7).
+    QCheckBox* BitBox(std::size_t bit) const;
 
     CCButton* m_btnCard[4] = {};
     PlainRadio* m_rdoOutput = nullptr;
@@ -72,7 +54,7 @@ public:
     QLineEdit* m_editWrite = nullptr;
     QPushButton* m_btnRead = nullptr;
     QPushButton* m_btnWrite = nullptr;
-    LogList* m_listLog = nullptr;
+    ListBox* m_listLog = nullptr;
     CCButton* m_btnConn1 = nullptr;
     CCButton* m_btnConn2 = nullptr;
     QGroupBox* m_grpPort = nullptr;
@@ -92,5 +74,5 @@ private:
     Port CheckedPort() const;
     void Light(CCButton* button, bool lit);
 
-    std::map<int, QWidget*> controls_;
+    ControlMap controls_;
 };

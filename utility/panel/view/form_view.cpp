@@ -4,13 +4,11 @@
 #include <QMainWindow>
 #include <QScreen>
 
-#include "dialog_units.h"
-#include "resources.h"
+#include "form_builder.h"
+#include "panel_form.h"
 
 FormView::FormView(QWidget* parent) : QWidget(parent) {
-    setFont(DialogFont());
-    const res::DialogTemplate& form = res::PanelFormTemplate();
-    setFixedSize(DluToPixels(QRect(0, 0, form.width, form.height), BaseUnitsOf(font())).size());
+    SizeToTemplate(this, PanelFormTemplate());
 }
 
 void FormView::OnInitialUpdate() { FitFrame(); }

@@ -1,10 +1,9 @@
-// What the frame hosts in its client area: the form of template 101. Until the
-// panel's form view takes its place it is the empty form of that size.
+// What the frame hosts in its client area: the form of template 101, at its size.
+// The panel's form view fills it; on its own it is the empty form a shell without
+// the panel shows.
 #pragma once
 
 #include <QWidget>
-
-class CMainFrame;
 
 class FormView : public QWidget {
     Q_OBJECT

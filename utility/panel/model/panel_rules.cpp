@@ -1,5 +1,6 @@
 #include "panel_rules.h"
 
+#include <cstddef>
 #include <cstdio>
 
 #include "crt_numbers.h"
@@ -33,14 +34,14 @@ int32_t ChangeDirection(PanelSelection& selection, IoMode mode) {
 
 uint8_t ByteFromBits(const std::array<bool, 8>& boxes) {
     uint8_t byte = 0;
-    for (int i = 0; i < 8; ++i)
-        if (boxes[i]) byte = static_cast<uint8_t>(byte | (1 << i));
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        if (boxes[i]) byte = static_cast<uint8_t>(byte | (1u << i));
     return byte;
 }
 
 std::array<bool, 8> BitsFromByte(uint8_t byte) {
     std::array<bool, 8> boxes{};
-    for (int i = 0; i < 8; ++i) boxes[i] = ((byte >> i) & 1) != 0;
+    for (std::size_t i = 0; i < boxes.size(); ++i) boxes[i] = ((byte >> i) & 1) != 0;
     return boxes;
 }
 

@@ -1,6 +1,6 @@
 // The utility's resources, in one place as a resource script would hold them: the
-// string table, menu 310, the accelerator table, the dialog templates, the version
-// and the icon.
+// string table, menu 310, the accelerator table, the About box's template, the
+// version and the icon.
 #pragma once
 
 #include <QIcon>
@@ -8,13 +8,14 @@
 #include <QString>
 #include <vector>
 
+#include "dialog_template.h"
+
 namespace res {
 
 // Identifiers of the resources and commands.
 constexpr int IDR_MAINFRAME = 128;
 constexpr int IDR_MAINMENU = 310;
 constexpr int IDD_ABOUTBOX = 100;
-constexpr int IDD_PANEL_FORM = 101;
 constexpr int IDP_OLE_INIT_FAILED = 100;
 constexpr int AFX_IDS_APP_TITLE = 57344;
 constexpr int AFX_IDS_IDLEMESSAGE = 57345;
@@ -56,36 +57,7 @@ struct Accelerator {
 };
 const std::vector<Accelerator>& Accelerators();
 
-// A control of a dialog template, in dialog units.
-enum class ControlKind {
-    Icon,
-    Text,         // static text, left-aligned
-    CentredText,  // static text, centred
-    RightText,    // static text, right-aligned
-    EtchedLine,
-    EtchedFrame,
-    GroupBox,
-    Radio,        // plain: only code checks it
-    CheckBox,     // automatic
-    Edit,
-    PushButton,
-    LampButton,   // a CCButton
-    ListBox,
-};
-struct DialogControl {
-    int id;
-    ControlKind kind;
-    QString text;
-    int x, y, width, height;
-};
-struct DialogTemplate {
-    int id;
-    QString caption;
-    int width, height;
-    std::vector<DialogControl> controls;
-};
 const DialogTemplate& AboutBoxTemplate();  // 100
-const DialogTemplate& PanelFormTemplate();  // 101, the panel's form, in template order
 
 // Version 1.1.0.1.
 constexpr const char* kVersion = "1.1.0.1";

@@ -1,18 +1,13 @@
 #include "tarvex_48io.h"
 
-#include <QCheckBox>
-#include <QFrame>
-#include <QLabel>
 #include <QMessageBox>
-#include <QMouseEvent>
 #include <QSettings>
 #include <QThread>
 
 #include "ortex.h"
-#include "tarvex_card.h"
-#include "dialog_units.h"
+#include "panel_form.h"
 #include "panel_texts.h"
-#include "resources.h"
+#include "tarvex_card.h"
 
 namespace {
 
@@ -21,11 +16,6 @@ constexpr int kStartUpWaitMs = 2500;
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
-
-void LogList::mouseDoubleClickEvent(QMouseEvent* event) {
-    QListWidget::mouseDoubleClickEvent(event);
-    emit doubleClicked();
-}
 
 CTARVEX_48IO::CTARVEX_48IO(QWidget* parent) : FormView(parent) { BuildForm(); }
 
@@ -36,76 +26,13 @@ QWidget* CTARVEX_48IO::Control(int id) const {
     return it == controls_.end() ? nullptr : it->second;
 }
 
-// The controls of template 101 in template order, which is also the tab order.
-// Decoration lets the mouse through to the controls under it.
+QCheckBox* CTARVEX_48IO::BitBox(std::size_t bit) const {
+    return static_cast<QCheckBox*>(Control(kFirstBitBox + static_cast<int>(bit)));
+}
+
+// The controls of template 101, then the members and commands on them.
 void CTARVEX_48IO::BuildForm() {
-    const BaseUnits units = BaseUnitsOf(font());
-    for (const res::DialogControl& c : res::PanelFormTemplate().controls) {
-        QWidget* w = nullptr;
-        bool decoration = false;
-        switch (c.kind) {
-            case res::ControlKind::GroupBox: {
-                auto* box = new QGroupBox(c.text, this);
-                w = box;
-                decoration = true;
-                break;
-            }
-            case res::ControlKind::EtchedFrame:
-            case res::ControlKind::EtchedLine: {
-                auto* frame = new QFrame(this);
-                frame->setFrameShape(QFrame::Box);
-                frame->setFrameShadow(QFrame::Sunken);
-                w = frame;
-                decoration = true;
-                break;
-            }
-            case res::ControlKind::Text:
-            case res::ControlKind::CentredText:
-            case res::ControlKind::RightText: {
-                auto* label = new QLabel(c.text, this);
-                label->setAlignment(Qt::AlignVCenter | (c.kind == res::ControlKind::CentredText ? Qt::AlignHCenter
-                                                        : c.kind == res::ControlKind::RightText ? Qt::AlignRight
-                                                                                                 : Qt::AlignLeft));
-                w = label;
-                decoration = true;
-                break;
-            }
-            case res::ControlKind::Radio: {
-                auto* radio = new PlainRadio(c.text, this);
-                radio->setAutoExclusive(false);
-                radio->setFocusPolicy(Qt::ClickFocus);  // no tab stop
-                w = radio;
-                break;
-            }
-            case res::ControlKind::CheckBox: {
-                auto* box = new QCheckBox(this);
-                connect(box, &QCheckBox::clicked, this, &CTARVEX_48IO::OnBitBox);
-                w = box;
-                break;
-            }
-            case res::ControlKind::Edit:
-                w = new QLineEdit(this);
-                break;
-            case res::ControlKind::PushButton:
-                w = new QPushButton(c.text, this);
-                break;
-            case res::ControlKind::LampButton: {
-                auto* button = new CCButton(this);
-                button->setText(c.text);
-                w = button;
-                break;
-            }
-            case res::ControlKind::ListBox:
-                w = new LogList(this);
-                break;
-            case res::ControlKind::Icon:
-                break;
-        }
-        if (w == nullptr) continue;
-        w->setGeometry(DluToPixels(QRect(c.x, c.y, c.width, c.height), units));
-        if (decoration) w->setAttribute(Qt::WA_TransparentForMouseEvents);
-        if (c.id != -1) controls_[c.id] = w;
-    }
+    controls_ = BuildControls(this, PanelFormTemplate());
     for (int n = 0; n < 4; ++n) m_btnCard[n] = static_cast<CCButton*>(Control(1034 + n));
     m_rdoOutput = static_cast<PlainRadio*>(Control(1000));
     m_rdoInput = static_cast<PlainRadio*>(Control(1001));
@@ -116,7 +43,7 @@ void CTARVEX_48IO::BuildForm() {
     m_editWrite = static_cast<QLineEdit*>(Control(1010));
     m_btnRead = static_cast<QPushButton*>(Control(1015));
     m_btnWrite = static_cast<QPushButton*>(Control(1016));
-    m_listLog = static_cast<LogList*>(Control(1021));
+    m_listLog = static_cast<ListBox*>(Control(1021));
     m_btnConn1 = static_cast<CCButton*>(Control(1038));
     m_btnConn2 = static_cast<CCButton*>(Control(1039));
     m_grpPort = static_cast<QGroupBox*>(Control(1022));
@@ -131,7 +58,9 @@ void CTARVEX_48IO::BuildForm() {
     connect(m_rdoPortC, &QAbstractButton::clicked, this, [this] { OnPort(Port::C); });
     connect(m_btnRead, &QPushButton::clicked, this, &CTARVEX_48IO::OnRead);
     connect(m_btnWrite, &QPushButton::clicked, this, &CTARVEX_48IO::OnWrite);
-    connect(m_listLog, &LogList::doubleClicked, this, &CTARVEX_48IO::OnLogDblClk);
+    connect(m_listLog, &ListBox::doubleClicked, this, &CTARVEX_48IO::OnLogDblClk);
+    for (std::size_t i = 0; i < 8; ++i)
+        connect(BitBox(i), &QCheckBox::clicked, this, &CTARVEX_48IO::OnBitBox);
 }
 
 void CTARVEX_48IO::SetupButtons() {
@@ -166,15 +95,15 @@ void CTARVEX_48IO::ShowLastLogLine() {
 }
 
 void CTARVEX_48IO::SetBitBoxes(bool enabled, bool clear) {
-    for (int i = 0; i < 8; ++i) {
-        auto* box = static_cast<QCheckBox*>(Control(kFirstBitBox + i));
+    for (std::size_t i = 0; i < 8; ++i) {
+        QCheckBox* box = BitBox(i);
         box->setEnabled(enabled);
         if (clear) box->setChecked(false);
     }
 }
 
 void CTARVEX_48IO::ResetIoControls() {
-    for (int i = 0; i < 8; ++i) static_cast<QCheckBox*>(Control(kFirstBitBox + i))->setChecked(false);
+    for (std::size_t i = 0; i < 8; ++i) BitBox(i)->setChecked(false);
     m_editWrite->setText(panel_text::kWriteFieldStart);
     m_editRead->clear();
 }
@@ -319,7 +248,7 @@ void CTARVEX_48IO::WritePort(bool fromBits) {
     uint8_t byte;
     if (fromBits) {
         std::array<bool, 8> boxes{};
-        for (int i = 0; i < 8; ++i) boxes[i] = static_cast<QCheckBox*>(Control(kFirstBitBox + i))->isChecked();
+        for (std::size_t i = 0; i < boxes.size(); ++i) boxes[i] = BitBox(i)->isChecked();
         byte = ByteFromBits(boxes);
         m_editWrite->setText(Text(ByteText(byte)));
     } else {
@@ -329,7 +258,7 @@ void CTARVEX_48IO::WritePort(bool fromBits) {
     AppendLog(panel_text::OutputDataLine(PortLabel(m_sel.m_nConnector, port), byte));
     if (!fromBits) {
         const std::array<bool, 8> boxes = BitsFromByte(byte);
-        for (int i = 0; i < 8; ++i) static_cast<QCheckBox*>(Control(kFirstBitBox + i))->setChecked(boxes[i]);
+        for (std::size_t i = 0; i < boxes.size(); ++i) BitBox(i)->setChecked(boxes[i]);
     }
     RecordWritten(m_sel, port, byte);
     ShowLastLogLine();

@@ -1,0 +1,6 @@
+#include "list_box.h"
+
+void ListBox::mouseDoubleClickEvent(QMouseEvent* event) {
+    QListWidget::mouseDoubleClickEvent(event);
+    emit doubleClicked();
+}
