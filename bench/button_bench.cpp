@@ -25,7 +25,8 @@ struct Bench {
         button->setText("2");
         button->SetStyle(&style);
         window.show();
-        for (int i = 0; i < 10 && !window.windowHandle()->isExposed(); ++i) QApplication::processEvents();
+        for (int i = 0; i < 10 && !window.windowHandle()->isExposed(); ++i)
+            QApplication::processEvents();
         button->repaint();
     }
 };
@@ -37,8 +38,8 @@ void BM_RebuildFace(benchmark::State& state) {
         b.button->SetStyle(&b.style);
         b.button->repaint();
     }
-    state.counters["builds_per_iteration"] =
-        static_cast<double>(b.button->faceBuilds() - builds) / static_cast<double>(state.iterations());
+    state.counters["builds_per_iteration"] = static_cast<double>(b.button->faceBuilds() - builds) /
+                                             static_cast<double>(state.iterations());
 }
 
 void BM_Repaint(benchmark::State& state) {

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "card_table.h"
-#include "tarvex_mmio.h"
 #include "ortex.h"
 #include "tarvex_card.h"
+#include "tarvex_mmio.h"
 
 namespace {
 
@@ -29,24 +29,30 @@ void WriteFunction(const fs::path& devices, const char* name, uint16_t deviceId,
     const fs::path dir = devices / name;
     fs::create_directories(dir);
     std::vector<char> config(256, 0);
-    config[0] = static_cast<char>(TARVEX_VENDOR_ID & 0xFF), config[1] = static_cast<char>(TARVEX_VENDOR_ID >> 8);
+    config[0] = static_cast<char>(TARVEX_VENDOR_ID & 0xFF),
+    config[1] = static_cast<char>(TARVEX_VENDOR_ID >> 8);
     config[2] = static_cast<char>(deviceId), config[3] = static_cast<char>(deviceId >> 8);
     for (size_t i = 0; i < 4; ++i) config[0x10 + i] = static_cast<char>(bar0 >> (8 * i));
     std::ofstream(dir / "config", std::ios::binary).write(config.data(), 256);
     char line[96];
-    std::snprintf(line, sizeof line, "0x%016x 0x%016x 0x0000000000040200\n", bar0, bar0 + length - 1);
+    std::snprintf(line, sizeof line, "0x%016x 0x%016x 0x0000000000040200\n", bar0,
+                  bar0 + length - 1);
     std::ofstream(dir / "resource") << line;
     std::vector<char> window(std::max(length, 4096u), 0);
-    window[TarvexRegisterOffset(TARVEX_REG_DIRECTION)] = directionRegister;  // what the card's ID bits read
-    std::ofstream(dir / "resource0", std::ios::binary).write(window.data(), static_cast<std::streamsize>(window.size()));
+    window[TarvexRegisterOffset(TARVEX_REG_DIRECTION)] =
+        directionRegister;  // what the card's ID bits read
+    std::ofstream(dir / "resource0", std::ios::binary)
+        .write(window.data(), static_cast<std::streamsize>(window.size()));
 }
 
 // Card ID 0: a 0101 card; card ID 1: a 494f card (their register 6 reads 0 and 0x08).
 bool OpenBench() {
     static const bool opened = [] {
-        const fs::path root = fs::temp_directory_path() / ("tarvex-bench-" + std::to_string(::getpid()));
+        const fs::path root =
+            fs::temp_directory_path() / ("tarvex-bench-" + std::to_string(::getpid()));
         const fs::path devices = root / "sys/bus/pci/devices";
-        WriteFunction(devices, "0000:00:01.0", TARVEX_DEVICE_KIND1, 0xfd000000, TARVEX_WINDOW_KIND1, 0x00);
+        WriteFunction(devices, "0000:00:01.0", TARVEX_DEVICE_KIND1, 0xfd000000, TARVEX_WINDOW_KIND1,
+                      0x00);
         WriteFunction(devices, "0000:00:02.0", TARVEX_DEVICE_KIND2, 0xfebff000, TARVEX_WINDOW_KIND2,
                       static_cast<char>(TARVEX_ID_BIT_LOW));
         ::setenv("ZYNDRVX_ROOT", root.c_str(), 1);
@@ -105,7 +111,9 @@ void TimeAgainstDelay(benchmark::State& state, double delayUs, Call call) {
     state.counters["overshoot_us"] = median - delayUs;
 }
 
-double DelayOf(const benchmark::State& state) { return static_cast<double>(state.range(0)) / 10.0; }
+double DelayOf(const benchmark::State& state) {
+    return static_cast<double>(state.range(0)) / 10.0;
+}
 
 void BM_WaitMicroseconds(benchmark::State& state) {
     if (!OpenBench()) return state.SkipWithError("cannot open the fake cards");

@@ -5,9 +5,9 @@
 
 #include <vector>
 
+#include "simulator.h"
 #include "tarvex_mmio.h"
 #include "zyndrvx.h"
-#include "simulator.h"
 
 namespace {
 
@@ -22,8 +22,12 @@ uint8_t* Window(uint64_t length, uint64_t bar0) {
     return MapPhysToLin(&request);
 }
 
-uint8_t* Kind1() { return Window(0x400000, 0xfd000000); }
-uint8_t* Kind2() { return Window(0x400, 0xfdfff000); }
+uint8_t* Kind1() {
+    return Window(0x400000, 0xfd000000);
+}
+uint8_t* Kind2() {
+    return Window(0x400, 0xfdfff000);
+}
 
 void EmulatedLoad(benchmark::State& state, uint8_t* window) {
     if (window == nullptr) return state.SkipWithError(ZynDrvXLastError());
@@ -36,16 +40,25 @@ void EmulatedStore(benchmark::State& state, uint8_t* window) {
     for (auto _ : state) MmioWrite8(window + 4 * 0, v++);
 }
 
-void BM_EmulatedLoadKind1(benchmark::State& state) { EmulatedLoad(state, Kind1()); }
-void BM_EmulatedStoreKind1(benchmark::State& state) { EmulatedStore(state, Kind1()); }
+void BM_EmulatedLoadKind1(benchmark::State& state) {
+    EmulatedLoad(state, Kind1());
+}
+void BM_EmulatedStoreKind1(benchmark::State& state) {
+    EmulatedStore(state, Kind1());
+}
 // Kind 2 also times the emulation at every access, for its timing check.
-void BM_EmulatedLoadKind2(benchmark::State& state) { EmulatedLoad(state, Kind2()); }
-void BM_EmulatedStoreKind2(benchmark::State& state) { EmulatedStore(state, Kind2()); }
+void BM_EmulatedLoadKind2(benchmark::State& state) {
+    EmulatedLoad(state, Kind2());
+}
+void BM_EmulatedStoreKind2(benchmark::State& state) {
+    EmulatedStore(state, Kind2());
+}
 
 // The kernel's fault round trip alone: an emulated access that does nothing.
 void BM_EmptyEmulation(benchmark::State& state) {
     if (Kind1() == nullptr) return state.SkipWithError(ZynDrvXLastError());
-    for (auto _ : state) benchmark::DoNotOptimize(tarvexsim::Machine::Active()->TimeEmptyAccessNs());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(tarvexsim::Machine::Active()->TimeEmptyAccessNs());
 }
 
 void BM_PlainLoad(benchmark::State& state) {

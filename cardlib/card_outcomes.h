@@ -8,7 +8,7 @@
 #include "device_records.h"
 
 struct CardOutcome {
-    int32_t state;  // ORTEX_CARD_... of ortex_ext.h
+    int32_t state;   // ORTEX_CARD_... of ortex_ext.h
     int32_t cardId;  // -1 where it was not read
     std::string detail;
 };

@@ -88,7 +88,8 @@ std::unique_ptr<DeviceRecord> ReadFunction(BusRecord& b, uint8_t devfn, uint8_t 
         uint32_t word;
         if (CfgReadDword(b.number, devfn, static_cast<uint8_t>(offset), &word) != 0) break;
         r->configWords[offset / 4] = word;
-        for (unsigned i = 0; i < 4; ++i) r->config[offset + i] = static_cast<uint8_t>(word >> (8 * i));
+        for (unsigned i = 0; i < 4; ++i)
+            r->config[offset + i] = static_cast<uint8_t>(word >> (8 * i));
     }
 
     r->flags = (ReadByte(b.number, devfn, 0x04) >> 2) & 1;
@@ -202,9 +203,13 @@ int ScanBus(BusRecord& b) {
     return highest;
 }
 
-bool TreeBuilt() { return s_treeBuilt; }
+bool TreeBuilt() {
+    return s_treeBuilt;
+}
 
-const std::string& ScanError() { return s_scanError; }
+const std::string& ScanError() {
+    return s_scanError;
+}
 
 void PrepareDiscovery() {
     DetectOsKind();

@@ -38,7 +38,8 @@ int32_t ORTEX_CALL Ortex_open2(void) {
         const auto id = static_cast<uint8_t>(TarvexCardId(v));
         g_cardTable[id] = CardSlot{d, base, id, 1};
         for (int earlier = 0; earlier < i; ++earlier)
-            if (g_cardOutcomes[earlier].state == ORTEX_CARD_FILED && g_cardOutcomes[earlier].cardId == id)
+            if (g_cardOutcomes[earlier].state == ORTEX_CARD_FILED &&
+                g_cardOutcomes[earlier].cardId == id)
                 g_cardOutcomes[earlier].state = ORTEX_CARD_SHADOWED;
         g_cardOutcomes[i] = {ORTEX_CARD_FILED, id, ""};
         found = true;
@@ -54,7 +55,9 @@ int32_t ORTEX_CALL Ortex_close2(void) {
     return 0;
 }
 
-int32_t ORTEX_CALL Ortex_in2(int32_t id, int32_t reg) { return Select(id) ? ReadCurrent(reg) : 1; }
+int32_t ORTEX_CALL Ortex_in2(int32_t id, int32_t reg) {
+    return Select(id) ? ReadCurrent(reg) : 1;
+}
 
 int32_t ORTEX_CALL Ortex_out2(int32_t id, int32_t reg, int32_t value) {
     return Select(id) ? WriteCurrent(reg, value) : 1;

@@ -66,7 +66,8 @@ std::vector<const DeviceRecord*> CardsInDeviceOrder() {
     std::vector<const DeviceRecord*> cards;
     for (const int kind : {TARVEX_KIND1, TARVEX_KIND2})
         for (const DeviceRecord* d = g_deviceList.head; d != nullptr; d = d->next)
-            if (d->vendorId == TARVEX_VENDOR_ID && d->deviceId == TarvexDeviceOfKind(kind)) cards.push_back(d);
+            if (d->vendorId == TARVEX_VENDOR_ID && d->deviceId == TarvexDeviceOfKind(kind))
+                cards.push_back(d);
     return cards;
 }
 
@@ -86,7 +87,9 @@ int32_t ORTEX_CALL Ortex_ext_devcount(void) {
     return n;
 }
 
-const char* ORTEX_CALL Ortex_ext_scanerror(void) { return ScanError().c_str(); }
+const char* ORTEX_CALL Ortex_ext_scanerror(void) {
+    return ScanError().c_str();
+}
 
 int32_t ORTEX_CALL Ortex_ext_device(int32_t index, OrtexPciFunction* out) {
     const DeviceRecord* d = Record(index);
@@ -115,11 +118,14 @@ int32_t ORTEX_CALL Ortex_ext_device(int32_t index, OrtexPciFunction* out) {
     return 0;
 }
 
-int32_t ORTEX_CALL Ortex_ext_buscount(void) { return static_cast<int32_t>(Buses().size()); }
+int32_t ORTEX_CALL Ortex_ext_buscount(void) {
+    return static_cast<int32_t>(Buses().size());
+}
 
 int32_t ORTEX_CALL Ortex_ext_bus(int32_t index, OrtexPciBus* out) {
     const std::vector<BusVisit> buses = Buses();
-    if (index < 0 || static_cast<size_t>(index) >= buses.size() || !Room(out, sizeof(OrtexPciBus))) return 1;
+    if (index < 0 || static_cast<size_t>(index) >= buses.size() || !Room(out, sizeof(OrtexPciBus)))
+        return 1;
     const BusRecord& b = *buses[static_cast<size_t>(index)].bus;
     OrtexPciBus bus{};
     bus.number = b.number;
@@ -138,7 +144,9 @@ int32_t ORTEX_CALL Ortex_ext_bus(int32_t index, OrtexPciBus* out) {
     return 0;
 }
 
-int32_t ORTEX_CALL Ortex_ext_oskind(void) { return g_osKind; }
+int32_t ORTEX_CALL Ortex_ext_oskind(void) {
+    return g_osKind;
+}
 
 int32_t ORTEX_CALL Ortex_ext_card(int32_t n, OrtexCardInfo* out) {
     if (n < 0 || n > 3 || !Room(out, sizeof(OrtexCardInfo))) return 1;
@@ -158,11 +166,14 @@ int32_t ORTEX_CALL Ortex_ext_card(int32_t n, OrtexCardInfo* out) {
     return 0;
 }
 
-int32_t ORTEX_CALL Ortex_ext_cardcount(void) { return static_cast<int32_t>(CardsInDeviceOrder().size()); }
+int32_t ORTEX_CALL Ortex_ext_cardcount(void) {
+    return static_cast<int32_t>(CardsInDeviceOrder().size());
+}
 
 int32_t ORTEX_CALL Ortex_ext_cardstatus(int32_t position, OrtexCardStatus* out) {
     const std::vector<const DeviceRecord*> cards = CardsInDeviceOrder();
-    if (position < 0 || static_cast<size_t>(position) >= cards.size() || !Room(out, sizeof(OrtexCardStatus)))
+    if (position < 0 || static_cast<size_t>(position) >= cards.size() ||
+        !Room(out, sizeof(OrtexCardStatus)))
         return 1;
     const DeviceRecord& d = *cards[static_cast<size_t>(position)];
     OrtexCardStatus status{};

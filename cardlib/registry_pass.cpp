@@ -13,11 +13,13 @@
 
 namespace {
 
-constexpr uint32_t kNameUnits = 260;   // key paths, subkey and value names
-constexpr uint32_t kDataBytes = 520;   // value data
-constexpr size_t kEnumPrefix = 30;     // "SYSTEM\CurrentControlSet\Enum\"
+constexpr uint32_t kNameUnits = 260;  // key paths, subkey and value names
+constexpr uint32_t kDataBytes = 520;  // value data
+constexpr size_t kEnumPrefix = 30;    // "SYSTEM\CurrentControlSet\Enum\"
 
-std::u16string Widen(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+std::u16string Widen(const std::string& ascii) {
+    return std::u16string(ascii.begin(), ascii.end());
+}
 
 [[gnu::format(printf, 1, 2)]] std::u16string Format(const char* format, ...) {
     char text[kNameUnits];
@@ -88,8 +90,8 @@ struct Location {
 // too few tokens.
 bool ParseLocation(const std::u16string& text, Location& out) {
     const bool vista = g_osKind == 4;
-    const std::vector<std::u16string> tokens =
-        Tokens(text, vista ? std::u16string_view(u" ,()\uFF0C") : std::u16string_view(u" ,\t\n\uFF0C"));
+    const std::vector<std::u16string> tokens = Tokens(
+        text, vista ? std::u16string_view(u" ,()\uFF0C") : std::u16string_view(u" ,\t\n\uFF0C"));
     const size_t bus = vista ? 9 : 3, device = vista ? 10 : 5, function = vista ? 11 : 7;
     if (tokens.size() < function) return false;
     out.bus = static_cast<uint8_t>(Wtoi32(tokens[bus - 1]));
@@ -132,7 +134,8 @@ void ParseClassGuid(DeviceRecord& r, std::u16string_view text) {
     r.classGuid.data3 = static_cast<uint16_t>(part(15, 19));
     const size_t bytes[8][2] = {{20, 22}, {22, 24}, {25, 27}, {27, 29},
                                 {29, 31}, {31, 33}, {33, 35}, {35, 37}};
-    for (size_t i = 0; i < 8; ++i) r.classGuid.data4[i] = static_cast<uint8_t>(part(bytes[i][0], bytes[i][1]));
+    for (size_t i = 0; i < 8; ++i)
+        r.classGuid.data4[i] = static_cast<uint8_t>(part(bytes[i][0], bytes[i][1]));
 }
 
 void AnnotateNt(DeviceRecord& r) {
@@ -140,12 +143,15 @@ void AnnotateNt(DeviceRecord& r) {
     const uint16_t subVendor = c != nullptr ? static_cast<uint16_t>(c[0x2C] | c[0x2D] << 8) : 0;
     const uint16_t subSystem = c != nullptr ? static_cast<uint16_t>(c[0x2E] | c[0x2F] << 8) : 0;
     const uint8_t revision = c != nullptr ? c[0x08] : 0;
-    const std::u16string normal =
-        r.vendorId == 0x104C && r.deviceId == 0x8231 && g_osKind == 4
-            ? Format("SYSTEM\\CurrentControlSet\\Enum\\PCI\\VEN_%.4X&DEV_%.4X&SUBSYS_12345678&REV_%.2X",
-                     r.vendorId, r.deviceId, revision)
-            : Format("SYSTEM\\CurrentControlSet\\Enum\\PCI\\VEN_%.4X&DEV_%.4X&SUBSYS_%.4X%.4X&REV_%.2X",
-                     r.vendorId, r.deviceId, subSystem, subVendor, revision);
+    const std::u16string normal = r.vendorId == 0x104C && r.deviceId == 0x8231 && g_osKind == 4
+                                      ? Format(
+                                            "SYSTEM\\CurrentControlSet\\Enum\\PCI\\VEN_%.4X&DEV_%."
+                                            "4X&SUBSYS_12345678&REV_%.2X",
+                                            r.vendorId, r.deviceId, revision)
+                                      : Format(
+                                            "SYSTEM\\CurrentControlSet\\Enum\\PCI\\VEN_%.4X&DEV_%."
+                                            "4X&SUBSYS_%.4X%.4X&REV_%.2X",
+                                            r.vendorId, r.deviceId, subSystem, subVendor, revision);
     const std::u16string fallback =
         Format("SYSTEM\\CurrentControlSet\\Enum\\PCI\\VEN_%.4X&DEV_%.4X&SUBSYS_00000000&REV_%.2X",
                r.vendorId, r.deviceId, revision);
@@ -173,15 +179,20 @@ void AnnotateNt(DeviceRecord& r) {
         Location location{};
         bool located = false;
         std::u16string description, classGuid;
-        const bool counted = ForEachValue(instance, [&](std::u16string_view value, const std::u16string& text) {
-            if (value == u"LocationInformation") located = ParseLocation(text, location);
-            else if (value == u"DeviceDesc") description = Description(text);
-            else if (value == u"ClassGUID") classGuid = text;
-        });
+        const bool counted =
+            ForEachValue(instance, [&](std::u16string_view value, const std::u16string& text) {
+                if (value == u"LocationInformation")
+                    located = ParseLocation(text, location);
+                else if (value == u"DeviceDesc")
+                    description = Description(text);
+                else if (value == u"ClassGUID")
+                    classGuid = text;
+            });
         OsRegCloseKey(instance);
         if (!counted) continue;
 
-        const uint32_t devfn = static_cast<uint32_t>((location.device & 0x1F) * 8 + (location.function & 7));
+        const uint32_t devfn =
+            static_cast<uint32_t>((location.device & 0x1F) * 8 + (location.function & 7));
         if (located && location.bus == r.bus->number && devfn == r.devfn) {
             CopyNarrow(r.hardwareKey, sizeof r.hardwareKey,
                        std::u16string_view(instanceKey).substr(kEnumPrefix));
@@ -199,8 +210,10 @@ void ReadWin9xDeviceKey(DeviceRecord& r) {
     if (!Open(kHkeyLocalMachine, u"Enum\\" + Widen(r.hardwareKey), key)) return;
     r.inRegistry = 1;
     ForEachValue(key, [&r](std::u16string_view value, const std::u16string& text) {
-        if (value == u"DeviceDesc") CopyNarrow(r.description, sizeof r.description, text);
-        else if (value == u"ClassGUID") ParseClassGuid(r, text);
+        if (value == u"DeviceDesc")
+            CopyNarrow(r.description, sizeof r.description, text);
+        else if (value == u"ClassGUID")
+            ParseClassGuid(r, text);
     });
     OsRegCloseKey(key);
 }

@@ -41,14 +41,26 @@ int32_t ORTEX_CALL Ortex_close(void) {
     return 0;
 }
 
-int32_t ORTEX_CALL Ortex_in(int32_t reg) { return ReadCurrent(reg); }
+int32_t ORTEX_CALL Ortex_in(int32_t reg) {
+    return ReadCurrent(reg);
+}
 
-int32_t ORTEX_CALL Ortex_out(int32_t reg, int32_t value) { return WriteCurrent(reg, value); }
+int32_t ORTEX_CALL Ortex_out(int32_t reg, int32_t value) {
+    return WriteCurrent(reg, value);
+}
 
-int32_t ORTEX_CALL Ortex_srst(void) { return Command(TARVEX_CMD_RESET); }
-int32_t ORTEX_CALL Ortex_enint(void) { return Command(TARVEX_CMD_INT_ENABLE); }
-int32_t ORTEX_CALL Ortex_disint(void) { return Command(TARVEX_CMD_INT_DISABLE); }
-int32_t ORTEX_CALL Ortex_ackint(void) { return Command(TARVEX_CMD_INT_ACK); }
+int32_t ORTEX_CALL Ortex_srst(void) {
+    return Command(TARVEX_CMD_RESET);
+}
+int32_t ORTEX_CALL Ortex_enint(void) {
+    return Command(TARVEX_CMD_INT_ENABLE);
+}
+int32_t ORTEX_CALL Ortex_disint(void) {
+    return Command(TARVEX_CMD_INT_DISABLE);
+}
+int32_t ORTEX_CALL Ortex_ackint(void) {
+    return Command(TARVEX_CMD_INT_ACK);
+}
 
 int32_t ORTEX_CALL Ortex_sts(void) {
     if (g_curBase == nullptr) return 1;

@@ -41,6 +41,8 @@ bool FailErrno(int err, const char* format, ...) {
     return false;
 }
 
-const std::string& LastError() { return Text(); }
+const std::string& LastError() {
+    return Text();
+}
 
 }  // namespace zyndrvx

@@ -20,10 +20,12 @@ std::string s_startError;
 // folder), else wherever the loader finds it.
 void* OpenSimulator(std::string& why) {
     Dl_info self{};
-    if (dladdr(reinterpret_cast<const void*>(&OpenSimulator), &self) != 0 && self.dli_fname != nullptr) {
+    if (dladdr(reinterpret_cast<const void*>(&OpenSimulator), &self) != 0 &&
+        self.dli_fname != nullptr) {
         std::string path = self.dli_fname;
         path.erase(path.find_last_of('/') + 1);
-        if (void* handle = dlopen((path + TARVEXSIM_SONAME).c_str(), RTLD_NOW | RTLD_LOCAL)) return handle;
+        if (void* handle = dlopen((path + TARVEXSIM_SONAME).c_str(), RTLD_NOW | RTLD_LOCAL))
+            return handle;
     }
     if (void* handle = dlopen(TARVEXSIM_SONAME, RTLD_NOW | RTLD_LOCAL)) return handle;
     const char* error = dlerror();
@@ -42,7 +44,8 @@ const TarvexSimBackend* Simulator(std::string& why) {
     const auto entry = reinterpret_cast<Entry>(dlsym(handle, TARVEXSIM_BACKEND_ENTRY));
     const TarvexSimBackend* table = entry != nullptr ? entry() : nullptr;
     if (table == nullptr || table->version != TARVEXSIM_BACKEND_VERSION) {
-        why = "the simulator library " TARVEXSIM_SONAME " is of another version than this driver layer";
+        why = "the simulator library " TARVEXSIM_SONAME
+              " is of another version than this driver layer";
         return nullptr;
     }
     s_sim = table;
@@ -54,13 +57,15 @@ bool Start(const Settings& settings) {
     std::string why;
     const TarvexSimBackend* sim = Simulator(why);
     if (sim != nullptr) {
-        if (settings.simState.empty() || settings.simState == "shared" || settings.simState == "private") {
+        if (settings.simState.empty() || settings.simState == "shared" ||
+            settings.simState == "private") {
             char error[1024];
             s_loaded = sim->start(settings.simMachine.c_str(), settings.simState == "private",
                                   settings.pciIds.c_str(), error, sizeof error) != 0;
             if (!s_loaded) why = error;
         } else {
-            why = "TARVEX_SIM_STATE is \"" + settings.simState + "\"; it must be \"shared\" or \"private\"";
+            why = "TARVEX_SIM_STATE is \"" + settings.simState +
+                  "\"; it must be \"shared\" or \"private\"";
         }
     }
     s_startError = s_loaded ? "" : "simulated machine: " + why;
@@ -109,14 +114,15 @@ bool RegQueryInfoKey(const void* key, uint32_t& subkeys, uint32_t& values) {
 
 bool RegEnumValue(const void* key, uint32_t index, char16_t* name, uint32_t nameCapacity,
                   uint32_t& type, uint8_t* data, uint32_t& dataSize) {
-    return s_loaded && s_sim->regEnumValue(key, index, name, nameCapacity, &type, data, &dataSize) != 0;
+    return s_loaded &&
+           s_sim->regEnumValue(key, index, name, nameCapacity, &type, data, &dataSize) != 0;
 }
 
 }  // namespace
 
 const Backend kSimBackend = {
-    "sim",   Start,      ConfigRead, Idle,          Map,         Idle,
-    Version, RegOpenKey, RegEnumKey, RegQueryInfoKey, RegEnumValue,
+    "sim",      Start,      ConfigRead,      Idle,         Map, Idle, Version,
+    RegOpenKey, RegEnumKey, RegQueryInfoKey, RegEnumValue,
 };
 
 }  // namespace zyndrvx

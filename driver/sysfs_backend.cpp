@@ -78,7 +78,9 @@ State& S() {
     return state;
 }
 
-std::string DevicesDir() { return S().root + "/sys/bus/pci/devices"; }
+std::string DevicesDir() {
+    return S().root + "/sys/bus/pci/devices";
+}
 
 std::string FunctionName(uint8_t bus, uint8_t device, uint8_t function) {
     char name[16];
@@ -86,7 +88,9 @@ std::string FunctionName(uint8_t bus, uint8_t device, uint8_t function) {
     return name;
 }
 
-void CloseConfigFiles() { S().configFiles.clear(); }
+void CloseConfigFiles() {
+    S().configFiles.clear();
+}
 
 bool Start(const Settings& settings) {
     CloseConfigFiles();
@@ -108,7 +112,9 @@ bool Start(const Settings& settings) {
 }
 
 // Every later call fails for the reason the start failed, rather than for a symptom.
-bool Started() { return S().startError.empty() || Fail("%s", S().startError.c_str()); }
+bool Started() {
+    return S().startError.empty() || Fail("%s", S().startError.c_str());
+}
 
 ConfigFile* OpenConfig(uint8_t bus, uint8_t device, uint8_t function) {
     const uint32_t key = uint32_t{bus} << 8 | uint32_t{device} << 3 | function;
@@ -137,7 +143,8 @@ ConfigFile* OpenConfig(uint8_t bus, uint8_t device, uint8_t function) {
     file.size = static_cast<uint64_t>(st.st_size);
     ssize_t n;
     do {
-        n = ::pread(file.fd.get(), file.copy.data(), std::min<uint64_t>(file.size, file.copy.size()), 0);
+        n = ::pread(file.fd.get(), file.copy.data(),
+                    std::min<uint64_t>(file.size, file.copy.size()), 0);
     } while (n < 0 && errno == EINTR);
     file.copied = n > 0 ? static_cast<size_t>(n) : 0;
     return &files.emplace(key, std::move(file)).first->second;
@@ -147,14 +154,13 @@ bool ConfigRead(uint8_t bus, uint8_t device, uint8_t function, uint16_t offset, 
     if (device > 31 || function > 7)
         return Fail("no PCI function %02x:%02x.%x: devices run from 0 to 31, functions from 0 to 7",
                     bus, device, function);
-    if (offset % 4 != 0)
-        return Fail("configuration offset 0x%x is not a multiple of 4", offset);
+    if (offset % 4 != 0) return Fail("configuration offset 0x%x is not a multiple of 4", offset);
     if (!Started()) return false;
     ConfigFile* file = OpenConfig(bus, device, function);
     if (file == nullptr) return false;
     if (uint64_t{offset} + 4 > file->size)
-        return Fail("configuration offset 0x%x is beyond the end of %s (%" PRIu64 " bytes)",
-                    offset, file->path.c_str(), file->size);
+        return Fail("configuration offset 0x%x is beyond the end of %s (%" PRIu64 " bytes)", offset,
+                    file->path.c_str(), file->size);
 
     uint8_t bytes[4];
     ssize_t n = 4;
@@ -168,9 +174,10 @@ bool ConfigRead(uint8_t bus, uint8_t device, uint8_t function, uint16_t offset, 
     if (n < 0) return FailErrno(errno, "cannot read %s at offset 0x%x", file->path.c_str(), offset);
     if (n < 4) {
         if (n == 0 && offset >= 64 && ::geteuid() != 0)
-            return Fail("%s: without root the kernel shows only the first 64 bytes of "
-                        "configuration space (read at offset 0x%x)",
-                        file->path.c_str(), offset);
+            return Fail(
+                "%s: without root the kernel shows only the first 64 bytes of "
+                "configuration space (read at offset 0x%x)",
+                file->path.c_str(), offset);
         return Fail("short read of %s at offset 0x%x: %zd of 4 bytes", file->path.c_str(), offset,
                     n);
     }
@@ -195,8 +202,8 @@ std::vector<Bar> ReadAllBars() {
         std::string line;
         for (int index = 0; index < kBarCount && std::getline(resource, line); ++index) {
             Bar bar{name, index, 0, 0, 0};
-            if (std::sscanf(line.c_str(), "%" SCNx64 " %" SCNx64 " %" SCNx64, &bar.start,
-                            &bar.end, &bar.flags) != 3)
+            if (std::sscanf(line.c_str(), "%" SCNx64 " %" SCNx64 " %" SCNx64, &bar.start, &bar.end,
+                            &bar.flags) != 3)
                 break;
             if ((bar.flags & (kResourceIo | kResourceMem)) != 0 && bar.end > bar.start)
                 bars.push_back(std::move(bar));
@@ -221,7 +228,8 @@ std::optional<Bar> FindBar(uint64_t first, uint64_t last) {
              first, last, startBar->index, startBar->device.c_str(), startBar->start,
              startBar->end);
     } else if (startBar != nullptr && endBar != nullptr && endBar != startBar) {
-        Fail("window 0x%" PRIx64 "-0x%" PRIx64 " spans BAR%d of %s and BAR%d of %s; "
+        Fail("window 0x%" PRIx64 "-0x%" PRIx64
+             " spans BAR%d of %s and BAR%d of %s; "
              "a window must lie inside one memory BAR",
              first, last, startBar->index, startBar->device.c_str(), endBar->index,
              endBar->device.c_str());
@@ -280,9 +288,10 @@ uint8_t* Map(uint64_t length, uint64_t physAddr) {
     if (!fd.valid()) {
         const int err = errno;
         if (err == EACCES)
-            Fail("permission denied opening %s: mapping a BAR needs root, or membership of the "
-                 "group that the udev rule gives the card",
-                 path.c_str());
+            Fail(
+                "permission denied opening %s: mapping a BAR needs root, or membership of the "
+                "group that the udev rule gives the card",
+                path.c_str());
         else if (err == ENOENT)
             Fail("%s does not exist: the kernel offers no mapping of BAR%d of %s", path.c_str(),
                  bar->index, bar->device.c_str());
@@ -306,16 +315,18 @@ uint8_t* Map(uint64_t length, uint64_t physAddr) {
     if (base == MAP_FAILED) {
         const int err = errno;
         if (err == EPERM && KernelLockedDown())
-            Fail("cannot map %s: the kernel is locked down and refuses to map PCI BARs from "
-                 "user space, even to root",
-                 path.c_str());
+            Fail(
+                "cannot map %s: the kernel is locked down and refuses to map PCI BARs from "
+                "user space, even to root",
+                path.c_str());
         else if (err == EPERM)
             Fail("cannot map %s: operation not permitted (is the kernel locked down?)",
                  path.c_str());
         else if (err == EINVAL)
-            Fail("cannot map %s: the kernel refused the mapping (a driver may hold the BAR "
-                 "exclusively)",
-                 path.c_str());
+            Fail(
+                "cannot map %s: the kernel refused the mapping (a driver may hold the BAR "
+                "exclusively)",
+                path.c_str());
         else
             FailErrno(err, "cannot map %s", path.c_str());
         return nullptr;
@@ -337,12 +348,15 @@ const tarvexsim::Registry& Registry() {
     if (!S().registry) {
         OsVersion version;
         Version(version);
-        S().registry = SysfsRegistry(DevicesDir(), tarvexsim::LayoutForVersion(version.major), S().pciIds);
+        S().registry =
+            SysfsRegistry(DevicesDir(), tarvexsim::LayoutForVersion(version.major), S().pciIds);
     }
     return *S().registry;
 }
 
-const tarvexsim::RegistryKey* Key(const void* key) { return static_cast<const tarvexsim::RegistryKey*>(key); }
+const tarvexsim::RegistryKey* Key(const void* key) {
+    return static_cast<const tarvexsim::RegistryKey*>(key);
+}
 
 const void* RegOpenKey(uint32_t root, const char16_t* path) {
     return tarvexsim::OpenRegistryKey(Registry(), root, path);
@@ -367,7 +381,7 @@ bool RegEnumValue(const void* key, uint32_t index, char16_t* name, uint32_t name
 }  // namespace
 
 const Backend kSysfsBackend = {
-    "sysfs", Start,      ConfigRead, CloseConfigFiles, Map,         CloseConfigFiles,
+    "sysfs", Start,      ConfigRead, CloseConfigFiles, Map,          CloseConfigFiles,
     Version, RegOpenKey, RegEnumKey, RegQueryInfoKey,  RegEnumValue,
 };
 

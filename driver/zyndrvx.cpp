@@ -30,7 +30,9 @@ const zyndrvx::Backend& Chosen() {
 
 extern "C" {
 
-uint8_t ZYNDRVX_CALL InitializeZynDrvX(void) { return Start() ? 1 : 0; }
+uint8_t ZYNDRVX_CALL InitializeZynDrvX(void) {
+    return Start() ? 1 : 0;
+}
 
 uint8_t ZYNDRVX_CALL PciCfgRead(uint8_t bus, uint8_t device, uint8_t function, uint16_t offset,
                                 uint32_t* value) {
@@ -38,7 +40,9 @@ uint8_t ZYNDRVX_CALL PciCfgRead(uint8_t bus, uint8_t device, uint8_t function, u
     return Chosen().configRead(bus, device, function, offset, value) ? 1 : 0;
 }
 
-void ZYNDRVX_CALL RemoveZynDrvXDriver(void) { Chosen().endConfigPhase(); }
+void ZYNDRVX_CALL RemoveZynDrvXDriver(void) {
+    Chosen().endConfigPhase();
+}
 
 uint8_t* ZYNDRVX_CALL MapPhysToLin(const MapRequest* request) {
     if (request == nullptr) {
@@ -48,9 +52,13 @@ uint8_t* ZYNDRVX_CALL MapPhysToLin(const MapRequest* request) {
     return Chosen().map(request->length, request->physAddr);
 }
 
-void ZYNDRVX_CALL ShutdownZynDrvX(void) { Chosen().stop(); }
+void ZYNDRVX_CALL ShutdownZynDrvX(void) {
+    Chosen().stop();
+}
 
-const char* ZYNDRVX_CALL ZynDrvXLastError(void) { return zyndrvx::LastError().c_str(); }
+const char* ZYNDRVX_CALL ZynDrvXLastError(void) {
+    return zyndrvx::LastError().c_str();
+}
 
 uint8_t ZYNDRVX_CALL ZynDrvXGetSettings(ZynDrvXSettings* settings) {
     if (settings == nullptr || settings->size < sizeof(ZynDrvXSettings)) return 0;
@@ -62,7 +70,9 @@ uint8_t ZYNDRVX_CALL ZynDrvXGetSettings(ZynDrvXSettings* settings) {
     return 1;
 }
 
-const char* ZYNDRVX_CALL ZynDrvXBackendName(void) { return g_backend != nullptr ? g_backend->name : ""; }
+const char* ZYNDRVX_CALL ZynDrvXBackendName(void) {
+    return g_backend != nullptr ? g_backend->name : "";
+}
 
 uint8_t ZYNDRVX_CALL ZynDrvXStartSimulator(const char* machineFile) {
     g_settings = zyndrvx::ReadSettings();
@@ -92,10 +102,12 @@ uint8_t ZYNDRVX_CALL ZynDrvXRegOpenKey(uint32_t root, const ZynDrvXChar* path, Z
 
 uint8_t ZYNDRVX_CALL ZynDrvXRegEnumKey(ZynDrvXRegKey key, uint32_t index, ZynDrvXChar* name,
                                        uint32_t capacity) {
-    return key != nullptr && name != nullptr && Chosen().regEnumKey(key, index, name, capacity) ? 1 : 0;
+    return key != nullptr && name != nullptr && Chosen().regEnumKey(key, index, name, capacity) ? 1
+                                                                                                : 0;
 }
 
-uint8_t ZYNDRVX_CALL ZynDrvXRegQueryInfoKey(ZynDrvXRegKey key, uint32_t* subkeys, uint32_t* values) {
+uint8_t ZYNDRVX_CALL ZynDrvXRegQueryInfoKey(ZynDrvXRegKey key, uint32_t* subkeys,
+                                            uint32_t* values) {
     return key != nullptr && subkeys != nullptr && values != nullptr &&
                    Chosen().regQueryInfoKey(key, *subkeys, *values)
                ? 1

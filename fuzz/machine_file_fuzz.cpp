@@ -9,7 +9,8 @@
 #include "machine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string path = "/tmp/tarvex-machine-fuzz-" + std::to_string(::getpid()) + ".toml";
+    static const std::string path =
+        "/tmp/tarvex-machine-fuzz-" + std::to_string(::getpid()) + ".toml";
     std::ofstream(path, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     tarvexsim::MachineDesc machine;

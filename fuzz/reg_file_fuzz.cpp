@@ -8,7 +8,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tarvexsim::Registry registry;
     std::string error;
-    tarvexsim::ParseRegText(std::string(reinterpret_cast<const char*>(data), size), "fuzz.reg", registry,
-                            error);
+    tarvexsim::ParseRegText(std::string(reinterpret_cast<const char*>(data), size), "fuzz.reg",
+                            registry, error);
     return 0;
 }

@@ -11,13 +11,19 @@ namespace {
 
 const tarvexsim::Registry* s_registry = nullptr;
 
-const tarvexsim::RegistryKey* Key(OsRegKey key) { return static_cast<const tarvexsim::RegistryKey*>(key); }
+const tarvexsim::RegistryKey* Key(OsRegKey key) {
+    return static_cast<const tarvexsim::RegistryKey*>(key);
+}
 
 }  // namespace
 
-void UseRegistry(const tarvexsim::Registry* registry) { s_registry = registry; }
+void UseRegistry(const tarvexsim::Registry* registry) {
+    s_registry = registry;
+}
 
-bool OsGetVersion(OsVersionInfo&) { return false; }
+bool OsGetVersion(OsVersionInfo&) {
+    return false;
+}
 
 bool OsQueryPerformanceCounter(int64_t& count) {
     timespec ts;

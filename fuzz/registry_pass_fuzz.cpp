@@ -22,7 +22,8 @@ std::u16string Text(FuzzedDataProvider& in, size_t most) {
     const std::string bytes = in.ConsumeRandomLengthString(2 * most);
     std::u16string text;
     for (size_t i = 0; i + 1 < bytes.size(); i += 2)
-        text.push_back(static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8));
+        text.push_back(static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) |
+                                             static_cast<uint8_t>(bytes[i + 1]) << 8));
     return text;
 }
 
@@ -33,7 +34,8 @@ void AddValues(FuzzedDataProvider& in, RegistryKey& key) {
     const int count = in.ConsumeIntegralInRange(0, 6);
     for (int i = 0; i < count; ++i) {
         tarvexsim::RegistryValue v;
-        v.name = in.ConsumeBool() ? std::u16string(kNames[in.ConsumeIntegralInRange(0, 3)]) : Text(in, 300);
+        v.name = in.ConsumeBool() ? std::u16string(kNames[in.ConsumeIntegralInRange(0, 3)])
+                                  : Text(in, 300);
         v.type = in.ConsumeIntegralInRange<uint32_t>(0, 11);
         const std::string data = in.ConsumeRandomLengthString(600);
         v.data.assign(data.begin(), data.end());
@@ -69,7 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (in.ConsumeBool()) instance.Child(u"Control");
         AddValues(in, instance);
     }
-    RegistryKey& list = Registry::Create(*registry.Root(tarvexsim::kHkeyDynData), u"Config Manager\\Enum");
+    RegistryKey& list =
+        Registry::Create(*registry.Root(tarvexsim::kHkeyDynData), u"Config Manager\\Enum");
     const int entries = in.ConsumeIntegralInRange(0, 3);
     for (int i = 0; i < entries; ++i) AddValues(in, list.Child(Text(in, 20)));
     Registry::Create(*registry.Root(tarvexsim::kHkeyLocalMachine), u"Enum\\" + Text(in, 40));

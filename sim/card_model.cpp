@@ -51,15 +51,25 @@ bool RegisterAt(uint32_t offset, uint32_t& reg) {
 
 }  // namespace
 
-uint64_t PowerOnState() { return WithDirection(0, kDirectionMask); }
+uint64_t PowerOnState() {
+    return WithDirection(0, kDirectionMask);
+}
 
-uint8_t Latch(uint64_t state, int port) { return static_cast<uint8_t>(state >> (8 * port)); }
+uint8_t Latch(uint64_t state, int port) {
+    return static_cast<uint8_t>(state >> (8 * port));
+}
 
-uint8_t DirectionBits(uint64_t state) { return static_cast<uint8_t>(state >> kDirectionShift); }
+uint8_t DirectionBits(uint64_t state) {
+    return static_cast<uint8_t>(state >> kDirectionShift);
+}
 
-bool IsInput(uint64_t state, int port) { return (DirectionBits(state) & TarvexPortDirectionBit(port)) != 0; }
+bool IsInput(uint64_t state, int port) {
+    return (DirectionBits(state) & TarvexPortDirectionBit(port)) != 0;
+}
 
-uint8_t InputLevel(uint64_t inputs, int port) { return static_cast<uint8_t>(inputs >> (8 * port)); }
+uint8_t InputLevel(uint64_t inputs, int port) {
+    return static_cast<uint8_t>(inputs >> (8 * port));
+}
 
 uint64_t WithInputLevel(uint64_t inputs, int port, uint8_t level) {
     return WithLatch(inputs, port, level);
@@ -85,7 +95,8 @@ Access ModelLoad(const CardModel& card, uint64_t state, uint64_t inputs, uint32_
     if (!RegisterAt(offset, reg)) return {state, 0xFF, true};
     if (reg == TARVEX_REG_CONTROL) return {state, StatusByte(state), false};
     if (reg == TARVEX_REG_DIRECTION)
-        return {state, static_cast<uint8_t>(DirectionBits(state) | TarvexIdBits(card.cardId)), false};
+        return {state, static_cast<uint8_t>(DirectionBits(state) | TarvexIdBits(card.cardId)),
+                false};
     return {state, PortValue(card, state, inputs, static_cast<int>(reg)), false};
 }
 
@@ -96,9 +107,11 @@ Access ModelStore(const CardModel& card, uint64_t state, uint64_t inputs, uint32
     const Lines before = InputLines(card, state, inputs);
     uint64_t next = state;
     if (reg == TARVEX_REG_CONTROL) {
-        if ((value & TARVEX_CMD_BITS_RESET) == TARVEX_CMD_BITS_RESET) return {PowerOnState(), 0, false};
+        if ((value & TARVEX_CMD_BITS_RESET) == TARVEX_CMD_BITS_RESET)
+            return {PowerOnState(), 0, false};
         if ((value & TARVEX_CMD_BIT_INT_WRITE) != 0)
-            next = (value & TARVEX_CMD_BIT_INT_ON) != 0 ? next | kInterruptEnabled : next & ~kInterruptEnabled;
+            next = (value & TARVEX_CMD_BIT_INT_ON) != 0 ? next | kInterruptEnabled
+                                                        : next & ~kInterruptEnabled;
         if ((value & TARVEX_CMD_BITS_ACK) == TARVEX_CMD_BITS_ACK) next &= ~kInputsChanged;
         return {next, 0, false};
     }
@@ -109,9 +122,9 @@ Access ModelStore(const CardModel& card, uint64_t state, uint64_t inputs, uint32
     return {NoteChanges(before, InputLines(card, next, inputs), next), 0, false};
 }
 
-uint64_t ModelInputsChanged(const CardModel& card, uint64_t state, uint64_t before, uint64_t after) {
+uint64_t ModelInputsChanged(const CardModel& card, uint64_t state, uint64_t before,
+                            uint64_t after) {
     return NoteChanges(InputLines(card, state, before), InputLines(card, state, after), state);
 }
 
 }  // namespace tarvexsim
-

@@ -23,7 +23,8 @@ ConfigSpace BuildConfigSpace(const FunctionDesc& f) {
     Put16(c, 0x06, f.status);
     Put32(c, 0x08, f.classCode << 8 | f.revision);
     c[0x0E] = static_cast<uint8_t>(f.headerType | (f.multifunction ? 0x80 : 0));
-    for (size_t k = 0; k < f.bars.size(); ++k) Put32(c, 0x10 + 4 * static_cast<unsigned>(k), f.bars[k]);
+    for (size_t k = 0; k < f.bars.size(); ++k)
+        Put32(c, 0x10 + 4 * static_cast<unsigned>(k), f.bars[k]);
     if (f.headerType == 1 || f.headerType == 2) {
         c[0x18] = f.busNumbers[0];
         c[0x19] = f.busNumbers[1];

@@ -38,8 +38,9 @@ int ConfigRead(uint8_t bus, uint8_t device, uint8_t function, uint16_t offset, u
                char* error, size_t errorSize) {
     if (s_machine == nullptr) return Failed(kNotStarted, error, errorSize);
     std::string why;
-    return s_machine->ConfigRead(bus, device, function, offset, *value, why) ? 1
-                                                                             : Failed(why, error, errorSize);
+    return s_machine->ConfigRead(bus, device, function, offset, *value, why)
+               ? 1
+               : Failed(why, error, errorSize);
 }
 
 uint8_t* Map(uint64_t length, uint64_t physAddr, char* error, size_t errorSize) {
@@ -54,13 +55,16 @@ uint8_t* Map(uint64_t length, uint64_t physAddr, char* error, size_t errorSize) 
 }
 
 void OsVersion(uint32_t* major, uint32_t* minor, uint32_t* platformId) {
-    const tarvexsim::OsVersion os = s_machine != nullptr ? s_machine->desc().os : tarvexsim::OsVersion{};
+    const tarvexsim::OsVersion os =
+        s_machine != nullptr ? s_machine->desc().os : tarvexsim::OsVersion{};
     *major = os.major;
     *minor = os.minor;
     *platformId = os.platformId;
 }
 
-const RegistryKey* Key(const void* key) { return static_cast<const RegistryKey*>(key); }
+const RegistryKey* Key(const void* key) {
+    return static_cast<const RegistryKey*>(key);
+}
 
 const void* RegOpenKey(uint32_t root, const char16_t* path) {
     return s_machine != nullptr ? OpenRegistryKey(s_machine->registry(), root, path) : nullptr;
@@ -85,11 +89,13 @@ int RegEnumValue(const void* key, uint32_t index, char16_t* name, uint32_t nameC
 }
 
 const TarvexSimBackend kTable = {
-    TARVEXSIM_BACKEND_VERSION, Start,      ConfigRead,      Map,         OsVersion,
-    RegOpenKey,                RegEnumKey, RegQueryInfoKey, RegEnumValue,
+    TARVEXSIM_BACKEND_VERSION, Start,        ConfigRead, Map, OsVersion, RegOpenKey, RegEnumKey,
+    RegQueryInfoKey,           RegEnumValue,
 };
 
 }  // namespace
 }  // namespace tarvexsim
 
-extern "C" const TarvexSimBackend* TarvexSimBackendTable(void) { return &tarvexsim::kTable; }
+extern "C" const TarvexSimBackend* TarvexSimBackendTable(void) {
+    return &tarvexsim::kTable;
+}

@@ -161,7 +161,9 @@ bool AddWindow(uint8_t* base, size_t size, uint32_t card) {
     return true;
 }
 
-uint64_t AccessOverheadNs() { return s_overheadNs.load(std::memory_order_relaxed); }
+uint64_t AccessOverheadNs() {
+    return s_overheadNs.load(std::memory_order_relaxed);
+}
 
 bool StartFaultEmulation(const SharedState* state, const EmulatedCard* cards, std::string& error) {
 #if defined(__x86_64__) || defined(__i386__)
@@ -186,8 +188,9 @@ bool StartFaultEmulation(const SharedState* state, const EmulatedCard* cards, st
 #else
     (void)state;
     (void)cards;
-    error = "the simulated machine cannot emulate register accesses on this processor "
-            "(it needs x86-64 or i386)";
+    error =
+        "the simulated machine cannot emulate register accesses on this processor "
+        "(it needs x86-64 or i386)";
     return false;
 #endif
 }
@@ -202,8 +205,8 @@ uint8_t EmulateAccess(uint32_t cardIndex, uint32_t offset, bool store, uint8_t v
     uint64_t old = shared.state.load(std::memory_order_acquire);
     Access access = store ? ModelStore(card.model, old, inputs, offset, value)
                           : ModelLoad(card.model, old, inputs, offset);
-    while (store && !shared.state.compare_exchange_weak(old, access.state,
-                                                        std::memory_order_acq_rel))
+    while (store &&
+           !shared.state.compare_exchange_weak(old, access.state, std::memory_order_acq_rel))
         access = ModelStore(card.model, old, inputs, offset, value);
 
     // Kind 2: the gap between the end of the card's last access and the start of this

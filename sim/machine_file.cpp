@@ -2,6 +2,7 @@
 // fault found ("FILE:LINE: what is wrong").
 #include <stdlib.h>
 
+#include <toml++/toml.h>
 #include <algorithm>
 #include <cerrno>
 #include <cinttypes>
@@ -11,7 +12,6 @@
 #include <optional>
 #include <set>
 #include <string_view>
-#include <toml++/toml.h>
 
 #include "machine.h"
 #include "tarvex_card.h"
@@ -27,9 +27,13 @@ struct FileError {
     std::string message;
 };
 
-[[noreturn]] void Throw(int line, std::string message) { throw FileError{line, std::move(message)}; }
+[[noreturn]] void Throw(int line, std::string message) {
+    throw FileError{line, std::move(message)};
+}
 
-int LineOf(const toml::node& node) { return static_cast<int>(node.source().begin.line); }
+int LineOf(const toml::node& node) {
+    return static_cast<int>(node.source().begin.line);
+}
 
 std::string Hex(uint64_t v) {
     char text[24];
@@ -57,7 +61,7 @@ std::optional<uint64_t> ParseHex(std::string_view text, size_t digits) {
 
 // The keys of one table, each taken at most once; what is left is unknown.
 class Table {
-public:
+  public:
     Table(const toml::table& table, std::string what) : table_(table), what_(std::move(what)) {}
 
     const toml::node* Take(std::string_view key) {
@@ -81,7 +85,7 @@ public:
     int Line() const { return LineOf(table_); }
     const std::string& what() const { return what_; }
 
-private:
+  private:
     const toml::table& table_;
     std::string what_;
     std::set<std::string> taken_;
@@ -90,9 +94,9 @@ private:
 int64_t Integer(const toml::node& node, std::string_view name, int64_t min, int64_t max) {
     const std::optional<int64_t> v = node.value_exact<int64_t>();
     if (!v || *v < min || *v > max)
-        Throw(LineOf(node), std::string(name) + " must be an integer from " + std::to_string(min) +
-                                " to " +
-                                (max > 0xFFFF ? Hex(static_cast<uint64_t>(max)) : std::to_string(max)));
+        Throw(LineOf(node),
+              std::string(name) + " must be an integer from " + std::to_string(min) + " to " +
+                  (max > 0xFFFF ? Hex(static_cast<uint64_t>(max)) : std::to_string(max)));
     return *v;
 }
 
@@ -126,8 +130,8 @@ PciAddress Address(const toml::node& node) {
 // "vvvv:dddd" in hexadecimal.
 std::pair<uint16_t, uint16_t> IdPair(const toml::node& node, std::string_view name) {
     const std::string text = String(node, name);
-    const auto first = text.size() == 9 && text[4] == ':' ? ParseHex(text.substr(0, 4), 4)
-                                                          : std::nullopt;
+    const auto first =
+        text.size() == 9 && text[4] == ':' ? ParseHex(text.substr(0, 4), 4) : std::nullopt;
     const auto second = first ? ParseHex(text.substr(5), 4) : std::nullopt;
     if (!second)
         Throw(LineOf(node), std::string(name) + " \"" + text +
@@ -159,9 +163,9 @@ OsVersion Os(const toml::node& node) {
         OsVersion os;
     };
     static const Named kNames[] = {
-        {"95", {4, 0, 1}},    {"98", {4, 10, 1}},   {"me", {4, 90, 1}},    {"nt4", {4, 0, 2}},
-        {"2000", {5, 0, 2}},  {"xp", {5, 1, 2}},    {"2003", {5, 2, 2}},   {"vista", {6, 0, 2}},
-        {"win7", {6, 1, 2}},  {"win8", {6, 2, 2}},  {"win10", {10, 0, 2}},
+        {"95", {4, 0, 1}},   {"98", {4, 10, 1}},  {"me", {4, 90, 1}},    {"nt4", {4, 0, 2}},
+        {"2000", {5, 0, 2}}, {"xp", {5, 1, 2}},   {"2003", {5, 2, 2}},   {"vista", {6, 0, 2}},
+        {"win7", {6, 1, 2}}, {"win8", {6, 2, 2}}, {"win10", {10, 0, 2}},
     };
     const std::string name = String(node, "os");
     for (const Named& n : kNames)
@@ -307,7 +311,8 @@ CardDesc ReadCard(const toml::table& table) {
 
     if (const toml::node* n = t.Take("write_gap_us")) {
         const std::optional<double> gap = n->value<double>();
-        if (card.kind != TARVEX_KIND2) Throw(LineOf(*n), "write_gap_us applies only to kind \"494f\" cards");
+        if (card.kind != TARVEX_KIND2)
+            Throw(LineOf(*n), "write_gap_us applies only to kind \"494f\" cards");
         if (!gap || !(*gap >= 0.0 && *gap <= 1e6))
             Throw(LineOf(*n), "write_gap_us must be a number of microseconds from 0 to 1000000");
         card.writeGapUs = *gap;
@@ -340,8 +345,8 @@ void CheckMachine(MachineDesc& m) {
     for (const FunctionDesc& f : m.functions) {
         const auto [it, fresh] = lines.emplace(f.address, f.line);
         if (!fresh)
-            Throw(f.line, "address " + AddressText(f.address) +
-                              " is already described at line " + std::to_string(it->second));
+            Throw(f.line, "address " + AddressText(f.address) + " is already described at line " +
+                              std::to_string(it->second));
     }
     for (size_t i = 0; i < m.cards.size(); ++i) {
         const CardDesc& a = m.cards[i];

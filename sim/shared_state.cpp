@@ -22,7 +22,9 @@ constexpr uint64_t kReady = 0x5441525645585349;  // "TARVEXSI"
 constexpr uint32_t kLayoutVersion = 1;
 constexpr uint32_t kTraceCapacity = 1u << 16;
 
-size_t Align(size_t n) { return (n + 63) & ~size_t{63}; }
+size_t Align(size_t n) {
+    return (n + 63) & ~size_t{63};
+}
 
 struct Layout {
     size_t cardsAt, traceAt, size;
@@ -80,7 +82,8 @@ void* MapFd(int fd, size_t size) {
 
 std::string SharedStateName(const std::string& machinePath) {
     char name[64];
-    std::snprintf(name, sizeof name, "/tarvex-sim-%u-%016" PRIx64, static_cast<unsigned>(::geteuid()),
+    std::snprintf(name, sizeof name, "/tarvex-sim-%u-%016" PRIx64,
+                  static_cast<unsigned>(::geteuid()),
                   Fnv1a(0xcbf29ce484222325ull, machinePath.data(), machinePath.size()));
     return name;
 }
@@ -105,9 +108,11 @@ bool SharedState::Open(const MachineDesc& machine, const std::string& name, Shar
     bool fresh = true;
 
     if (name.empty()) {
-        base = ::mmap(nullptr, layout.size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+        base =
+            ::mmap(nullptr, layout.size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
         if (base == MAP_FAILED) {
-            error = std::string("cannot allocate the simulated cards' state: ") + std::strerror(errno);
+            error =
+                std::string("cannot allocate the simulated cards' state: ") + std::strerror(errno);
             return false;
         }
     } else {
@@ -149,7 +154,8 @@ bool SharedState::Open(const MachineDesc& machine, const std::string& name, Shar
                 auto* header = static_cast<SharedHeader*>(base);
                 // Its creator may still be setting it up; one that died doing so
                 // leaves it unready, and it is set up again here.
-                for (int i = 0; i < 200 && header->ready.load(std::memory_order_acquire) != kReady; ++i)
+                for (int i = 0; i < 200 && header->ready.load(std::memory_order_acquire) != kReady;
+                     ++i)
                     std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 if (header->ready.load(std::memory_order_acquire) != kReady) {
                     fresh = true;

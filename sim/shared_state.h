@@ -43,7 +43,7 @@ struct SharedHeader {
 };
 
 class SharedState {
-public:
+  public:
     // Maps the state of `machine`: shared under `name` (created at power-on when
     // absent or made for another layout), or private when `name` is empty.
     static bool Open(const MachineDesc& machine, const std::string& name, SharedState& out,
@@ -57,7 +57,7 @@ public:
     // Every card back to power-on, its counters at zero; the trace is kept.
     void PowerOn(const MachineDesc& machine) const;
 
-private:
+  private:
     SharedHeader* header_ = nullptr;
     SharedCard* cards_ = nullptr;
     TraceSlot* trace_ = nullptr;

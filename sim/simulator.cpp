@@ -17,8 +17,8 @@
 #include "reg_file.h"
 #include "registry_generator.h"
 #include "shared_state.h"
-#include "trace.h"
 #include "tarvex_card.h"
+#include "trace.h"
 
 namespace tarvexsim {
 
@@ -29,7 +29,8 @@ struct Machine::Impl {
     std::vector<EmulatedCard> cards;
     std::vector<uint8_t*> windows;  // per card, null until first mapped
     SharedState state;
-    std::optional<Registry> registry;  // from the .reg file at load, else generated when first asked
+    std::optional<Registry>
+        registry;  // from the .reg file at load, else generated when first asked
 };
 
 namespace {
@@ -68,7 +69,9 @@ Registry GeneratedRegistry(const MachineDesc& m, const std::string& pciIds) {
 
 }  // namespace
 
-Machine* Machine::Active() { return s_machine; }
+Machine* Machine::Active() {
+    return s_machine;
+}
 
 Machine* Machine::Load(const std::string& path, const MachineOptions& options, std::string& error) {
     if (path.empty()) {
@@ -92,7 +95,8 @@ Machine* Machine::Load(const std::string& path, const MachineOptions& options, s
     const std::string stateName = options.privateState ? "" : SharedStateName(impl->desc.path);
     if (!SharedState::Open(impl->desc, stateName, impl->state, error)) return nullptr;
 
-    for (const FunctionDesc& f : impl->desc.functions) impl->config[f.address] = BuildConfigSpace(f);
+    for (const FunctionDesc& f : impl->desc.functions)
+        impl->config[f.address] = BuildConfigSpace(f);
     for (const CardDesc& c : impl->desc.cards) {
         EmulatedCard e{};
         e.model = {c.cardId, c.connectors[0].loopback};
@@ -110,7 +114,9 @@ Machine* Machine::Load(const std::string& path, const MachineOptions& options, s
     return machine;
 }
 
-const MachineDesc& Machine::desc() const { return impl_->desc; }
+const MachineDesc& Machine::desc() const {
+    return impl_->desc;
+}
 
 const Registry& Machine::registry() const {
     if (!impl_->registry) impl_->registry = GeneratedRegistry(impl_->desc, impl_->options.pciIds);
@@ -172,10 +178,10 @@ uint8_t* Machine::Map(uint64_t length, uint64_t physAddr, std::string& error) {
         if (window == nullptr) {
             const auto page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
             const size_t size = static_cast<size_t>((c.windowLength + page - 1) / page * page);
-            void* p = ::mmap(nullptr, size, PROT_NONE,
-                             MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-            if (p == MAP_FAILED || !AddWindow(static_cast<uint8_t*>(p), size,
-                                              static_cast<uint32_t>(i))) {
+            void* p = ::mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
+                             -1, 0);
+            if (p == MAP_FAILED ||
+                !AddWindow(static_cast<uint8_t*>(p), size, static_cast<uint32_t>(i))) {
                 error = "cannot reserve the register window of a simulated card";
                 return nullptr;
             }
@@ -201,7 +207,8 @@ CardSnapshot Machine::Card(size_t card) const {
         snap.ports[p] = PortValue(model, state, inputs, port);
         snap.inputs[p] = InputLevel(inputs, port);
     }
-    snap.direction = ModelLoad(model, state, inputs, TarvexRegisterOffset(TARVEX_REG_DIRECTION)).value;
+    snap.direction =
+        ModelLoad(model, state, inputs, TarvexRegisterOffset(TARVEX_REG_DIRECTION)).value;
     snap.status = StatusByte(state);
     snap.counters = {s.accesses.load(), s.stray.load(), s.violations.load()};
     return snap;
@@ -224,16 +231,28 @@ bool Machine::SetInputs(size_t card, int connector, const std::array<uint8_t, 3>
     return true;
 }
 
-void Machine::PowerOn() { impl_->state.PowerOn(impl_->desc); }
+void Machine::PowerOn() {
+    impl_->state.PowerOn(impl_->desc);
+}
 
-std::vector<TraceEntry> Machine::Trace(uint64_t from) const { return ReadTrace(impl_->state, from); }
+std::vector<TraceEntry> Machine::Trace(uint64_t from) const {
+    return ReadTrace(impl_->state, from);
+}
 
-uint64_t Machine::TraceNext() const { return impl_->state.header().traceNext.load(); }
+uint64_t Machine::TraceNext() const {
+    return impl_->state.header().traceNext.load();
+}
 
-std::string Machine::StateName() const { return impl_->state.name(); }
+std::string Machine::StateName() const {
+    return impl_->state.name();
+}
 
-uint64_t Machine::AccessOverheadNs() const { return tarvexsim::AccessOverheadNs(); }
+uint64_t Machine::AccessOverheadNs() const {
+    return tarvexsim::AccessOverheadNs();
+}
 
-uint64_t Machine::TimeEmptyAccessNs() const { return ProbeOverheadNs(); }
+uint64_t Machine::TimeEmptyAccessNs() const {
+    return ProbeOverheadNs();
+}
 
 }  // namespace tarvexsim

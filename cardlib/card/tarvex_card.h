@@ -68,11 +68,13 @@
 #define TARVEX_KIND2_WRITE_DELAY_US 1.0
 
 /* Byte offset of register n in the window. */
-static inline unsigned TarvexRegisterOffset(unsigned reg) { return TARVEX_REGISTER_STRIDE * reg; }
+static inline unsigned TarvexRegisterOffset(unsigned reg) {
+    return TARVEX_REGISTER_STRIDE * reg;
+}
 
 /* Kind 1 or 2 of a device ID; 0 when it is no TARVEX card. */
 static inline int TarvexKindOf(unsigned deviceId) {
-    return deviceId == TARVEX_DEVICE_KIND1 ? TARVEX_KIND1
+    return deviceId == TARVEX_DEVICE_KIND1   ? TARVEX_KIND1
            : deviceId == TARVEX_DEVICE_KIND2 ? TARVEX_KIND2
                                              : 0;
 }
@@ -88,7 +90,9 @@ static inline unsigned TarvexDeviceOfKind(int kind) {
 }
 
 /* "0101" or "494f", as tools name a kind. */
-static inline const char* TarvexKindName(int kind) { return kind == TARVEX_KIND2 ? "494f" : "0101"; }
+static inline const char* TarvexKindName(int kind) {
+    return kind == TARVEX_KIND2 ? "494f" : "0101";
+}
 
 /* The window length of kind 1 or 2. */
 static inline unsigned TarvexWindowLength(int kind) {
@@ -103,7 +107,8 @@ static inline int TarvexCardId(unsigned direction) {
 
 /* The register 6 bits that an ID of 0-3 shows. */
 static inline unsigned TarvexIdBits(int cardId) {
-    return ((cardId & 2) != 0 ? TARVEX_ID_BIT_HIGH : 0u) | ((cardId & 1) != 0 ? TARVEX_ID_BIT_LOW : 0u);
+    return ((cardId & 2) != 0 ? TARVEX_ID_BIT_HIGH : 0u) |
+           ((cardId & 1) != 0 ? TARVEX_ID_BIT_LOW : 0u);
 }
 
 /* The direction bits of connector 1 (J6) or 2 (J8). */
@@ -132,7 +137,8 @@ static inline int TarvexPortRegister(int connector, int position) {
 
 /* "1PA" .. "2PC", the label of port register 0-5; "" for any other. */
 static inline const char* TarvexPortLabel(int reg) {
-    static const char* const kLabels[TARVEX_PORT_COUNT] = {"1PA", "1PB", "1PC", "2PA", "2PB", "2PC"};
+    static const char* const kLabels[TARVEX_PORT_COUNT] = {"1PA", "1PB", "1PC",
+                                                           "2PA", "2PB", "2PC"};
     return reg >= 0 && reg < TARVEX_PORT_COUNT ? kLabels[reg] : "";
 }
 

@@ -8,7 +8,9 @@
 
 namespace crt_detail {
 
-inline bool IsSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+inline bool IsSpace(char16_t c) {
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
 
 inline int HexDigit(char16_t c) {
     if (c >= u'0' && c <= u'9') return c - u'0';

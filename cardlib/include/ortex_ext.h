@@ -91,26 +91,26 @@ ORTEX_API int32_t ORTEX_CALL Ortex_ext_oskind(void);
 /* Slot n of the card table (n = card ID, 0-3). */
 typedef struct OrtexCardInfo {
     uint32_t size;
-    int32_t valid;    /* 1 while the slot holds an open card; the rest is 0 otherwise */
-    int32_t kind;     /* 1: device 0x0101, 2: device 0x494F */
+    int32_t valid; /* 1 while the slot holds an open card; the rest is 0 otherwise */
+    int32_t kind;  /* 1: device 0x0101, 2: device 0x494F */
     uint16_t deviceId;
     uint8_t bus;
     uint8_t device;
     uint8_t function;
-    uint32_t bar0;    /* as recorded by the scan */
+    uint32_t bar0; /* as recorded by the scan */
 } OrtexCardInfo;
 
 /* Copies slot n to *out. 0 = copied, 1 = n outside 0-3 (or no room). */
 ORTEX_API int32_t ORTEX_CALL Ortex_ext_card(int32_t n, OrtexCardInfo* out);
 
 /* What the last Ortex_open2 did with a TARVEX card of the scan. */
-#define ORTEX_CARD_NOT_EXAMINED 0  /* no Ortex_open2 has run in this process */
-#define ORTEX_CARD_FILED 1         /* filed in the slot of the ID it reports */
+#define ORTEX_CARD_NOT_EXAMINED 0    /* no Ortex_open2 has run in this process */
+#define ORTEX_CARD_FILED 1           /* filed in the slot of the ID it reports */
 #define ORTEX_CARD_BAR0_UNASSIGNED 2 /* BAR0 reads zero: never assigned; not mapped */
-#define ORTEX_CARD_BAR0_ABOVE_4G 3 /* a 64-bit BAR0 above 4 GiB, out of reach; not mapped */
-#define ORTEX_CARD_MAP_FAILED 4    /* the driver layer could not map the window: `detail` */
-#define ORTEX_CARD_BEYOND_FOURTH 5 /* only the first four cards in device order are opened */
-#define ORTEX_CARD_SHADOWED 6      /* a card later in device order reports the same ID */
+#define ORTEX_CARD_BAR0_ABOVE_4G 3   /* a 64-bit BAR0 above 4 GiB, out of reach; not mapped */
+#define ORTEX_CARD_MAP_FAILED 4      /* the driver layer could not map the window: `detail` */
+#define ORTEX_CARD_BEYOND_FOURTH 5   /* only the first four cards in device order are opened */
+#define ORTEX_CARD_SHADOWED 6        /* a card later in device order reports the same ID */
 
 /* One TARVEX card of the scan, by its position in device order (every 0x0101 card
  * in scan order, then every 0x494F card). */
@@ -123,8 +123,8 @@ typedef struct OrtexCardStatus {
     uint8_t bus;
     uint8_t device;
     uint8_t function;
-    uint32_t bar0;      /* as recorded by the scan */
-    char detail[512];   /* why the mapping failed, in the driver layer's words; else "" */
+    uint32_t bar0;    /* as recorded by the scan */
+    char detail[512]; /* why the mapping failed, in the driver layer's words; else "" */
 } OrtexCardStatus;
 
 /* The number of TARVEX cards the scan found (0 before it). */

@@ -40,7 +40,7 @@ struct FunctionDesc {
     bool multifunction = false;
     uint16_t command = 0x0006;  // memory space and bus mastering enabled
     uint16_t status = 0;
-    std::vector<uint32_t> bars;  // raw register values, BAR0 first
+    std::vector<uint32_t> bars;           // raw register values, BAR0 first
     std::array<uint8_t, 3> busNumbers{};  // primary, secondary, subordinate
     uint8_t interruptPin = 0;
     uint8_t interruptLine = 0;
@@ -51,7 +51,7 @@ struct FunctionDesc {
 
 // What is wired to one connector.
 struct ConnectorDesc {
-    bool loopback = false;                 // J6 port A<->J8 port A, B<->B, C<->C
+    bool loopback = false;                            // J6 port A<->J8 port A, B<->B, C<->C
     std::array<uint8_t, 3> levels{0xFF, 0xFF, 0xFF};  // input lines when nothing drives them
 };
 
@@ -60,8 +60,8 @@ struct CardDesc {
     int kind = 1;           // 1: device 0x0101, 2: device 0x494F
     int cardId = 0;         // 0..3, set on the card
     uint64_t bar0 = 0;
-    uint64_t windowLength = 0;  // 4 MiB for kind 1, 1 KiB for kind 2
-    double writeGapUs = 1.0;    // kind 2: the gap the card needs after a write
+    uint64_t windowLength = 0;    // 4 MiB for kind 1, 1 KiB for kind 2
+    double writeGapUs = 1.0;      // kind 2: the gap the card needs after a write
     ConnectorDesc connectors[2];  // J6, J8
 };
 

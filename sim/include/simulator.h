@@ -39,11 +39,12 @@ struct CardSnapshot {
 };
 
 class TARVEXSIM_API Machine {
-public:
+  public:
     // Loads the machine file on the first call in the process; later calls with the
     // same file return the same machine, another file is refused. Null with a reason
     // on failure.
-    static Machine* Load(const std::string& path, const MachineOptions& options, std::string& error);
+    static Machine* Load(const std::string& path, const MachineOptions& options,
+                         std::string& error);
 
     // The machine loaded in this process, or null.
     static Machine* Active();
@@ -55,8 +56,8 @@ public:
     const Registry& registry() const;
 
     // The 32-bit word at a configuration offset (a multiple of 4, below 256).
-    bool ConfigRead(uint8_t bus, uint8_t device, uint8_t function, uint16_t offset,
-                    uint32_t& value, std::string& error) const;
+    bool ConfigRead(uint8_t bus, uint8_t device, uint8_t function, uint16_t offset, uint32_t& value,
+                    std::string& error) const;
 
     // A window inside the BAR0 window of a card, mapped without access rights so that
     // every byte access through cardlib/card/tarvex_mmio.h reaches the card model. One mapping
@@ -89,7 +90,7 @@ public:
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
 
-private:
+  private:
     Machine() = default;
     struct Impl;
     Impl* impl_ = nullptr;  // lives as long as the process, as do the windows

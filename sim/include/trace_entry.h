@@ -11,9 +11,9 @@ struct TraceEntry {
     uint32_t card;    // index of the card in the machine file
     uint32_t offset;  // byte offset in the card's window
     bool store;
-    uint8_t value;    // the byte stored, or the byte the load returned
-    bool stray;       // no register at this offset
-    bool violation;   // came sooner than the card allows
+    uint8_t value;   // the byte stored, or the byte the load returned
+    bool stray;      // no register at this offset
+    bool violation;  // came sooner than the card allows
 };
 
 }  // namespace tarvexsim

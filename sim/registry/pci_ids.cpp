@@ -34,13 +34,14 @@ std::string NameAt(std::string_view line, size_t at) {
 
 // The whole file, mapped read-only; unmapped with its owner.
 class MappedFile {
-public:
+  public:
     explicit MappedFile(const std::string& path) {
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) return;
         struct stat st {};
         if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-            void* p = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            void* p =
+                ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
             if (p != MAP_FAILED) {
                 data_ = static_cast<const char*>(p);
                 size_ = static_cast<size_t>(st.st_size);
@@ -56,7 +57,7 @@ public:
 
     std::string_view text() const { return {data_ != nullptr ? data_ : "", size_}; }
 
-private:
+  private:
     const char* data_ = nullptr;
     size_t size_ = 0;
 };
@@ -68,8 +69,9 @@ PciIds PciIds::Load(const std::string& path, const std::set<DeviceKey>& wanted) 
     if (wanted.empty()) return ids;
     std::unique_ptr<MappedFile> file;
     for (const std::string& candidate :
-         path.empty() ? std::vector<std::string>{"/usr/share/misc/pci.ids", "/usr/share/hwdata/pci.ids"}
-                      : std::vector<std::string>{path}) {
+         path.empty()
+             ? std::vector<std::string>{"/usr/share/misc/pci.ids", "/usr/share/hwdata/pci.ids"}
+             : std::vector<std::string>{path}) {
         file = std::make_unique<MappedFile>(candidate);
         if (!file->text().empty()) break;
     }

@@ -35,8 +35,10 @@ std::u16string Decode(const std::string& bytes) {
     std::u16string text;
     size_t badAt = 0;
     if (!DecodeUtf8(std::string_view(bytes).substr(start), text, badAt)) {
-        const size_t line = 1 + static_cast<size_t>(std::count(bytes.begin(), bytes.begin() +
-                                                                   static_cast<std::ptrdiff_t>(start + badAt), '\n'));
+        const size_t line =
+            1 +
+            static_cast<size_t>(std::count(
+                bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(start + badAt), '\n'));
         Throw(line, "the file is neither UTF-8 nor UTF-16LE text");
     }
     return text;
@@ -98,7 +100,8 @@ std::vector<uint8_t> HexBytes(std::u16string_view text, size_t line) {
         text.remove_prefix(2);
         TrimLeft(text);
         if (text.empty()) break;
-        if (text.front() != u',') Throw(line, "hex data must be two-digit bytes separated by commas");
+        if (text.front() != u',')
+            Throw(line, "hex data must be two-digit bytes separated by commas");
         text.remove_prefix(1);
     }
     return out;
@@ -115,7 +118,8 @@ RegistryValue Data(std::u16string name, std::u16string_view text, size_t line) {
         value.data = TextData(*s);
     } else if (StartsWith(text, u"dword:")) {
         text.remove_prefix(6);
-        if (text.empty() || text.size() > 8) Throw(line, "dword data must be 1 to 8 hexadecimal digits");
+        if (text.empty() || text.size() > 8)
+            Throw(line, "dword data must be 1 to 8 hexadecimal digits");
         uint32_t v = 0;
         for (char16_t c : text) {
             const int d = HexDigit(c);
@@ -177,7 +181,8 @@ void Parse(const std::u16string& text, Registry& registry) {
         if (line.front() == u'[') {
             if (line.back() != u']') Throw(lineNumber, "a key line must end with ]");
             std::u16string_view path = line.substr(1, line.size() - 2);
-            if (!path.empty() && path.front() == u'-') Throw(lineNumber, "deleting keys is not supported");
+            if (!path.empty() && path.front() == u'-')
+                Throw(lineNumber, "deleting keys is not supported");
             const size_t cut = path.find(u'\\');
             const std::u16string_view rootName = path.substr(0, cut);
             RegistryKey* root = rootName == u"HKEY_LOCAL_MACHINE" ? registry.Root(kHkeyLocalMachine)
@@ -201,7 +206,8 @@ void Parse(const std::u16string& text, Registry& registry) {
             name = std::move(*quoted);
         }
         TrimLeft(line);
-        if (line.empty() || line.front() != u'=') Throw(lineNumber, "= expected after the value name");
+        if (line.empty() || line.front() != u'=')
+            Throw(lineNumber, "= expected after the value name");
         line.remove_prefix(1);
         TrimLeft(line);
         // Hex data goes on across lines that end with a backslash.

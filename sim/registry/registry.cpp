@@ -94,7 +94,11 @@ bool DecodeUtf8(std::string_view utf8, std::u16string& out, size_t& badAt) {
     out.clear();
     for (size_t i = 0; i < utf8.size();) {
         const auto b = static_cast<uint8_t>(utf8[i]);
-        const size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+        const size_t n = b < 0x80         ? 1
+                         : (b >> 5) == 6  ? 2
+                         : (b >> 4) == 14 ? 3
+                         : (b >> 3) == 30 ? 4
+                                          : 0;
         badAt = i;
         if (n == 0 || i + n > utf8.size()) return false;
         uint32_t cp = n == 1 ? b : b & (0x7Fu >> n);

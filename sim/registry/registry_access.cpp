@@ -30,11 +30,12 @@ void CountRegistryKey(const RegistryKey& key, uint32_t& subkeys, uint32_t& value
     values = static_cast<uint32_t>(key.values().size());
 }
 
-bool EnumRegistryValue(const RegistryKey& key, uint32_t index, char16_t* name, uint32_t nameCapacity,
-                       uint32_t& type, uint8_t* data, uint32_t& dataSize) {
+bool EnumRegistryValue(const RegistryKey& key, uint32_t index, char16_t* name,
+                       uint32_t nameCapacity, uint32_t& type, uint8_t* data, uint32_t& dataSize) {
     if (index >= key.values().size()) return false;
     const RegistryValue& v = key.values()[index];
-    if (!CopyName(v.name, name, nameCapacity) || data == nullptr || v.data.size() > dataSize) return false;
+    if (!CopyName(v.name, name, nameCapacity) || data == nullptr || v.data.size() > dataSize)
+        return false;
     type = v.type;
     std::copy(v.data.begin(), v.data.end(), data);
     dataSize = static_cast<uint32_t>(v.data.size());

@@ -17,17 +17,23 @@ constexpr const char* kCardName = "TARVEX PCI Express Digital I/O Card";
 const char* ClassGuid(uint32_t classCode, uint16_t vendorId) {
     if (vendorId == TARVEX_VENDOR_ID) return "{7A1C3E52-0B4D-4E8F-9C61-534E494F0101}";
     const uint32_t cls = classCode >> 8;
-    if (cls == 0x0C03) return "{36FC9E60-C465-11CF-8056-444553540000}";  // USB
+    if (cls == 0x0C03) return "{36FC9E60-C465-11CF-8056-444553540000}";                   // USB
     if (cls == 0x0101 || cls == 0x0106) return "{4D36E96A-E325-11CE-BFC1-08002BE10318}";  // HDC
     switch (cls >> 8) {
-        case 0x01: return "{4D36E97B-E325-11CE-BFC1-08002BE10318}";  // SCSIAdapter
-        case 0x02: return "{4D36E972-E325-11CE-BFC1-08002BE10318}";  // Net
-        case 0x03: return "{4D36E968-E325-11CE-BFC1-08002BE10318}";  // Display
-        case 0x04: return "{4D36E96C-E325-11CE-BFC1-08002BE10318}";  // MEDIA
+        case 0x01:
+            return "{4D36E97B-E325-11CE-BFC1-08002BE10318}";  // SCSIAdapter
+        case 0x02:
+            return "{4D36E972-E325-11CE-BFC1-08002BE10318}";  // Net
+        case 0x03:
+            return "{4D36E968-E325-11CE-BFC1-08002BE10318}";  // Display
+        case 0x04:
+            return "{4D36E96C-E325-11CE-BFC1-08002BE10318}";  // MEDIA
         case 0x06:
         case 0x08:
-        case 0x0C: return "{4D36E97D-E325-11CE-BFC1-08002BE10318}";  // System
-        default: return "{4D36E97E-E325-11CE-BFC1-08002BE10318}";    // other devices
+        case 0x0C:
+            return "{4D36E97D-E325-11CE-BFC1-08002BE10318}";  // System
+        default:
+            return "{4D36E97E-E325-11CE-BFC1-08002BE10318}";  // other devices
     }
 }
 
@@ -45,9 +51,10 @@ void SetText(RegistryKey& key, const char16_t* name, const std::string& utf8) {
 }
 
 void SetDword(RegistryKey& key, const char16_t* name, uint32_t v) {
-    key.SetValue({name, kRegDword,
-                  {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
-                   static_cast<uint8_t>(v >> 24)}});
+    key.SetValue({name,
+                  kRegDword,
+                  {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
+                   static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)}});
 }
 
 void AddNt(Registry& registry, const RegistryDevice& d, const std::string& description,
@@ -61,16 +68,17 @@ void AddNt(Registry& registry, const RegistryDevice& d, const std::string& descr
         Format("SYSTEM\\CurrentControlSet\\Enum\\PCI\\VEN_%04X&DEV_%04X&SUBSYS_%s&REV_%02X",
                d.vendorId, d.deviceId, subsys.c_str(), d.revision);
     const unsigned devfn = d.device * 8u + d.function;
-    const std::string instance = Format("%u&%08X&0&%02X", nt6 ? 4u : 3u,
-                                        0x1D5C3A00u + d.bus * 0x1011u, devfn);
-    RegistryKey& key = Registry::Create(*registry.Root(kHkeyLocalMachine),
-                                        Utf16(deviceKey + "\\" + instance));
+    const std::string instance =
+        Format("%u&%08X&0&%02X", nt6 ? 4u : 3u, 0x1D5C3A00u + d.bus * 0x1011u, devfn);
+    RegistryKey& key =
+        Registry::Create(*registry.Root(kHkeyLocalMachine), Utf16(deviceKey + "\\" + instance));
     if (nt6) {
         SetText(key, u"DeviceDesc",
                 d.vendorId == TARVEX_VENDOR_ID
                     ? "@oem3.inf,%tarvex.devicedesc%;" + description
                     : Format("@machine.inf,%%pci\\ven_%04x&dev_%04x.devicedesc%%;", d.vendorId,
-                             d.deviceId) + description);
+                             d.deviceId) +
+                          description);
         SetText(key, u"LocationInformation",
                 Format("@System32\\drivers\\pci.sys,#65536;PCI bus %%1, device %%2, function "
                        "%%3;(%u,%u,%u)",
@@ -89,12 +97,14 @@ void AddWin9x(Registry& registry, const RegistryDevice& d, const std::string& de
     const std::string hardwareKey = Format(
         "PCI\\VEN_%04X&DEV_%04X&SUBSYS_%04X%04X&REV_%02X\\BUS_%02X&DEV_%02X&FUNC_%02X", d.vendorId,
         d.deviceId, d.subSystemId, d.subVendorId, d.revision, d.bus, d.device, d.function);
-    RegistryKey& entry = Registry::Create(
-        *registry.Root(kHkeyDynData),
-        Utf16(Format("Config Manager\\Enum\\%08X", 0xC1000000u + 0x10u * static_cast<unsigned>(index))));
+    RegistryKey& entry =
+        Registry::Create(*registry.Root(kHkeyDynData),
+                         Utf16(Format("Config Manager\\Enum\\%08X",
+                                      0xC1000000u + 0x10u * static_cast<unsigned>(index))));
     SetText(entry, u"HardWareKey", hardwareKey);
     SetDword(entry, u"Problem", 0);
-    RegistryKey& key = Registry::Create(*registry.Root(kHkeyLocalMachine), Utf16("Enum\\" + hardwareKey));
+    RegistryKey& key =
+        Registry::Create(*registry.Root(kHkeyLocalMachine), Utf16("Enum\\" + hardwareKey));
     SetText(key, u"DeviceDesc", description);
     SetText(key, u"ClassGUID", ClassGuid(d.classCode, d.vendorId));
 }
@@ -102,12 +112,13 @@ void AddWin9x(Registry& registry, const RegistryDevice& d, const std::string& de
 }  // namespace
 
 RegistryLayout LayoutForVersion(uint32_t major) {
-    return major < 5 ? RegistryLayout::Win9x : major == 5 ? RegistryLayout::Nt5 : RegistryLayout::Nt6;
+    return major < 5    ? RegistryLayout::Win9x
+           : major == 5 ? RegistryLayout::Nt5
+                        : RegistryLayout::Nt6;
 }
 
 std::string DeviceDescription(const PciIds& ids, uint16_t vendorId, uint16_t deviceId) {
-    if (TarvexIsCard(vendorId, deviceId))
-        return kCardName;
+    if (TarvexIsCard(vendorId, deviceId)) return kCardName;
     return ids.Name(vendorId, deviceId);
 }
 

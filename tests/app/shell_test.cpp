@@ -30,7 +30,7 @@
 namespace {
 
 class Shell : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         QFile::remove(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
                       "/Veltrane/TARVEX_48IO.conf");
@@ -41,10 +41,12 @@ protected:
     }
 
     // Runs `act` once the next modal window is up, while `open` opens it.
-    static void WithModal(const std::function<void()>& open, const std::function<void(QWidget*)>& act) {
+    static void WithModal(const std::function<void()>& open,
+                          const std::function<void(QWidget*)>& act) {
         QTimer::singleShot(0, [act] {
             QWidget* modal = nullptr;
-            (void)QTest::qWaitFor([&modal] { return (modal = QApplication::activeModalWidget()) != nullptr; }, 2000);
+            (void)QTest::qWaitFor(
+                [&modal] { return (modal = QApplication::activeModalWidget()) != nullptr; }, 2000);
             act(modal);
         });
         open();
@@ -126,8 +128,8 @@ TEST_F(Shell, EditAndPaneKeysAreSwallowedInsideATextBox) {
     const struct {
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
-    } keys[] = {{Qt::Key_C, Qt::ControlModifier}, {Qt::Key_X, Qt::ControlModifier},
-                {Qt::Key_V, Qt::ControlModifier},  {Qt::Key_Z, Qt::ControlModifier},
+    } keys[] = {{Qt::Key_C, Qt::ControlModifier},    {Qt::Key_X, Qt::ControlModifier},
+                {Qt::Key_V, Qt::ControlModifier},    {Qt::Key_Z, Qt::ControlModifier},
                 {Qt::Key_Delete, Qt::ShiftModifier}, {Qt::Key_Insert, Qt::ControlModifier},
                 {Qt::Key_Insert, Qt::ShiftModifier}, {Qt::Key_Backspace, Qt::AltModifier},
                 {Qt::Key_F6, Qt::NoModifier},        {Qt::Key_F6, Qt::ShiftModifier}};
@@ -152,7 +154,8 @@ TEST_F(Shell, ASecondStartBringsThisOneForwardAndEnds) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     // The second start reads these same settings.
-    env.insert("XDG_CONFIG_HOME", QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    env.insert("XDG_CONFIG_HOME",
+               QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
     second.setProcessEnvironment(env);
     frame->showMinimized();
     second.start(TARVEXU_BINARY, {});
@@ -181,7 +184,8 @@ TEST(FramePlacement, CentredWithTheSizeOfTheDisplay) {
         {300, 1000, QRect(-49, 240, 398, 520)},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(FramePlacement(c.width, c.height, c.height, fitted), c.place) << c.width << "x" << c.height;
+        EXPECT_EQ(FramePlacement(c.width, c.height, c.height, fitted), c.place)
+            << c.width << "x" << c.height;
 }
 
 TEST_F(Shell, AboutBoxTextsAndItsClosingKeys) {
@@ -196,10 +200,12 @@ TEST_F(Shell, AboutBoxTextsAndItsClosingKeys) {
                       for (QLabel* label : modal->findChildren<QLabel*>())
                           if (!label->text().isEmpty()) texts << label->text();
                       QTest::keyClick(modal, close);
-                      closed = QTest::qWaitFor([] { return QApplication::activeModalWidget() == nullptr; }, 2000);
+                      closed = QTest::qWaitFor(
+                          [] { return QApplication::activeModalWidget() == nullptr; }, 2000);
                   });
         EXPECT_EQ(caption, "About TARVEXU");
-        EXPECT_EQ(texts, (QStringList{"TARVEXU , Version 1.1", "PCI Express Digital I/O Card Utility"}));
+        EXPECT_EQ(texts,
+                  (QStringList{"TARVEXU , Version 1.1", "PCI Express Digital I/O Card Utility"}));
         EXPECT_TRUE(closed) << close;
     }
 }

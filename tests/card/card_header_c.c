@@ -2,7 +2,9 @@
 #include "tarvex_card.h"
 #include "tarvex_mmio.h"
 
-int CardIdFromC(unsigned value) { return TarvexCardId(value); }
+int CardIdFromC(unsigned value) {
+    return TarvexCardId(value);
+}
 
 unsigned DirectionValueFromC(unsigned read, int connector, int input) {
     return TarvexDirectionValue(read, connector, input);

@@ -22,15 +22,24 @@ TEST(DirectionRule, RewritesOneConnectorOfRegister6) {
         unsigned sent;
     } cases[] = {
         // Output keeps only the other connector's direction bits; the ID bits go as 0.
-        {0x88, 1, false, 0x00}, {0xFF, 1, false, 0x70}, {0x77, 1, false, 0x70},
-        {0x88, 2, false, 0x00}, {0xFF, 2, false, 0x07}, {0x77, 2, false, 0x07},
+        {0x88, 1, false, 0x00},
+        {0xFF, 1, false, 0x70},
+        {0x77, 1, false, 0x70},
+        {0x88, 2, false, 0x00},
+        {0xFF, 2, false, 0x07},
+        {0x77, 2, false, 0x07},
         // Input sets this connector's bits and sends every other bit back as read.
-        {0x88, 1, true, 0x8F},  {0x00, 1, true, 0x07},  {0x70, 1, true, 0x77},
-        {0x88, 2, true, 0xF8},  {0x00, 2, true, 0x70},  {0x07, 2, true, 0x77},
+        {0x88, 1, true, 0x8F},
+        {0x00, 1, true, 0x07},
+        {0x70, 1, true, 0x77},
+        {0x88, 2, true, 0xF8},
+        {0x00, 2, true, 0x70},
+        {0x07, 2, true, 0x77},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TarvexDirectionValue(c.read, c.connector, c.input), c.sent)
-            << "read 0x" << std::hex << c.read << " connector " << c.connector << (c.input ? " in" : " out");
+            << "read 0x" << std::hex << c.read << " connector " << c.connector
+            << (c.input ? " in" : " out");
 }
 
 TEST(CardId, FromRegister6AndBack) {

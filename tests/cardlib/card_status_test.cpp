@@ -26,7 +26,9 @@ struct StatusCase {
     std::vector<Expected> cards;
 };
 
-void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const StatusCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CardStatus : public ::testing::TestWithParam<StatusCase> {};
 
@@ -59,24 +61,32 @@ TEST_P(CardStatus, EachCardOfTheScanSaysWhatTheOpenDidWithIt) {
 INSTANTIATE_TEST_SUITE_P(
     Table, CardStatus,
     ::testing::Values(
-        StatusCase{"ZeroBar0", "unassigned.toml", 1, {{ORTEX_CARD_BAR0_UNASSIGNED, -1, "00:01.0", ""}}},
-        StatusCase{"Bar0Above4G", "above_4g.toml",
-                   0,
-                   {{ORTEX_CARD_FILED, 2, "00:02.0", ""}, {ORTEX_CARD_BAR0_ABOVE_4G, -1, "00:01.0", ""}}},
-        StatusCase{"MappingRefused", "unmappable.toml",
-                   0,
-                   {{ORTEX_CARD_MAP_FAILED, -1, "00:01.0", "window 0xe0000000-0xe03fffff is not inside"},
-                    {ORTEX_CARD_FILED, 1, "00:02.0", ""}}},
-        StatusCase{"FifthCard", "five_cards.toml",
+        StatusCase{
+            "ZeroBar0", "unassigned.toml", 1, {{ORTEX_CARD_BAR0_UNASSIGNED, -1, "00:01.0", ""}}},
+        StatusCase{
+            "Bar0Above4G",
+            "above_4g.toml",
+            0,
+            {{ORTEX_CARD_FILED, 2, "00:02.0", ""}, {ORTEX_CARD_BAR0_ABOVE_4G, -1, "00:01.0", ""}}},
+        StatusCase{
+            "MappingRefused",
+            "unmappable.toml",
+            0,
+            {{ORTEX_CARD_MAP_FAILED, -1, "00:01.0", "window 0xe0000000-0xe03fffff is not inside"},
+             {ORTEX_CARD_FILED, 1, "00:02.0", ""}}},
+        StatusCase{"FifthCard",
+                   "five_cards.toml",
                    0,
                    {{ORTEX_CARD_FILED, 3, "00:02.0", ""},
                     {ORTEX_CARD_FILED, 2, "00:03.0", ""},
                     {ORTEX_CARD_FILED, 1, "00:04.0", ""},
                     {ORTEX_CARD_FILED, 0, "00:05.0", ""},
                     {ORTEX_CARD_BEYOND_FOURTH, -1, "00:01.0", ""}}},
-        StatusCase{"SameId", "same_id.toml",
-                   0,
-                   {{ORTEX_CARD_SHADOWED, 1, "00:01.0", ""}, {ORTEX_CARD_FILED, 1, "00:02.0", ""}}}),
+        StatusCase{
+            "SameId",
+            "same_id.toml",
+            0,
+            {{ORTEX_CARD_SHADOWED, 1, "00:01.0", ""}, {ORTEX_CARD_FILED, 1, "00:02.0", ""}}}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(CardStatusInterface, BeforeAnOpenAndWithoutRoom) {

@@ -75,8 +75,8 @@ TEST(CardTable, WaitMicrosecondsNeverReturnsEarly) {
         clock_gettime(CLOCK_MONOTONIC, &start);
         WaitMicroseconds(d);
         clock_gettime(CLOCK_MONOTONIC, &end);
-        const double elapsedUs =
-            static_cast<double>(end.tv_sec - start.tv_sec) * 1e6 + static_cast<double>(end.tv_nsec - start.tv_nsec) / 1e3;
+        const double elapsedUs = static_cast<double>(end.tv_sec - start.tv_sec) * 1e6 +
+                                 static_cast<double>(end.tv_nsec - start.tv_nsec) / 1e3;
         EXPECT_GE(elapsedUs, d);
     }
     WaitMicroseconds(0.0);

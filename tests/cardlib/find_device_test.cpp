@@ -6,7 +6,9 @@
 
 namespace {
 
-uint32_t Devfn(const DeviceRecord* d) { return d != nullptr ? d->devfn : 0xFFFF; }
+uint32_t Devfn(const DeviceRecord* d) {
+    return d != nullptr ? d->devfn : 0xFFFF;
+}
 
 TEST(FindDevice, EmptyListFindsNothing) {
     ASSERT_EQ(g_deviceList.head, nullptr);

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "tarvex_mmio.h"
 #include "ortex.h"
 #include "ortex_ext.h"
-#include "zyndrvx.h"
 #include "simulator.h"
 #include "support/sim_helpers.h"
+#include "tarvex_mmio.h"
+#include "zyndrvx.h"
 
 namespace {
 
@@ -71,10 +71,10 @@ TEST(MultiCard, EachCallIsOneByteAccessAtFourTimesTheRegister) {
     UseMachine("one_card.toml");
     ASSERT_EQ(Ortex_open2(), 0) << ZynDrvXLastError();
     const uint64_t mark = Sim().TraceNext();
-    EXPECT_EQ(Ortex_out2(2, 6, 0x00), 0);          // every port an output
-    EXPECT_EQ(Ortex_out2(2, 257, 0x33), 0);        // register 1: taken modulo 256
+    EXPECT_EQ(Ortex_out2(2, 6, 0x00), 0);    // every port an output
+    EXPECT_EQ(Ortex_out2(2, 257, 0x33), 0);  // register 1: taken modulo 256
     EXPECT_EQ(Ortex_in2(2, 1), 0x33);
-    EXPECT_EQ(Ortex_out2(2, 5, 0x1A5), 0);         // the low 8 bits
+    EXPECT_EQ(Ortex_out2(2, 5, 0x1A5), 0);  // the low 8 bits
     EXPECT_EQ(Ortex_in2(2, 256 + 5), 0xA5);
     EXPECT_EQ(Ortex_in2(2, 6), 0x80) << "outputs, ID 2";
     EXPECT_EQ(Ortex_in2(2, 255), 1) << "the control register is refused";
@@ -96,7 +96,8 @@ TEST(MultiCard, ASecondOpenWithoutCloseKeepsTheSlots) {
     const uint64_t mark = Sim().TraceNext();
     EXPECT_EQ(Ortex_open2(), 0);
     EXPECT_EQ(Valid(), (std::array<int32_t, 4>{1, 1, 0, 0}));
-    EXPECT_EQ(AccessesSince(mark), (std::vector<Access>{{1, 24, false, 0x77}, {0, 24, false, 0x7F}}))
+    EXPECT_EQ(AccessesSince(mark),
+              (std::vector<Access>{{1, 24, false, 0x77}, {0, 24, false, 0x7F}}))
         << "both cards are read again, 0101 first";
 }
 

@@ -18,10 +18,16 @@ TEST(ParseClassGuid, ReadsItsCharacterRangesUnchecked) {
         uint8_t data4[8];
     };
     const Case cases[] = {
-        {u"{4D36E972-E325-11CE-BFC1-08002BE10318}", 0x4D36E972, 0xE325, 0x11CE,
+        {u"{4D36E972-E325-11CE-BFC1-08002BE10318}",
+         0x4D36E972,
+         0xE325,
+         0x11CE,
          {0xBF, 0xC1, 0x08, 0x00, 0x2B, 0xE1, 0x03, 0x18}},
         {u"{4D36E972-E325}", 0x4D36E972, 0xE325, 0, {0, 0, 0, 0, 0, 0, 0, 0}},  // short
-        {u"{4D3GE972-xyzw-11CE-BFC1-08002BE10318", 0x4D3, 0, 0x11CE,            // garbled
+        {u"{4D3GE972-xyzw-11CE-BFC1-08002BE10318",
+         0x4D3,
+         0,
+         0x11CE,  // garbled
          {0xBF, 0xC1, 0x08, 0x00, 0x2B, 0xE1, 0x03, 0x18}},
         {u"", 0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}},
     };

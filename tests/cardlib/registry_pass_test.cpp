@@ -42,9 +42,13 @@ bar0 = 0xf0400000
 )" + (withRegistry ? "\n[registry]\nfile = \"case.reg\"\n" : "");
 }
 
-constexpr const char* kDev = "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\PCI\\VEN_534E&DEV_0101&SUBSYS_00000000&REV_00";
-constexpr const char* kXpLocation0 = "\"LocationInformation\"=\"PCI bus 1, device 0, function 0\"\n";
-constexpr const char* kXpLocation1 = "\"LocationInformation\"=\"PCI bus 1, device 1, function 0\"\n";
+constexpr const char* kDev =
+    "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\PCI\\VEN_534E&DEV_0101&SUBSYS_00000000&"
+    "REV_00";
+constexpr const char* kXpLocation0 =
+    "\"LocationInformation\"=\"PCI bus 1, device 0, function 0\"\n";
+constexpr const char* kXpLocation1 =
+    "\"LocationInformation\"=\"PCI bus 1, device 1, function 0\"\n";
 constexpr const char* kGuid = "\"ClassGUID\"=\"{4D36E97D-E325-11CE-BFC1-08002BE10318}\"\n";
 
 std::string Instance(const std::string& name, const std::string& values, bool control = true) {
@@ -65,8 +69,12 @@ struct Expect {
 struct PassCase {
     PassCase(const char* n, std::string o, std::string r, std::vector<Expect> e,
              std::string extra = "", int times = 1)
-        : name(n), os(std::move(o)), reg(std::move(r)), expect(std::move(e)),
-          extraFunctions(std::move(extra)), opens(times) {}
+        : name(n),
+          os(std::move(o)),
+          reg(std::move(r)),
+          expect(std::move(e)),
+          extraFunctions(std::move(extra)),
+          opens(times) {}
     const char* name;
     std::string os;
     std::string reg;  // after the header
@@ -75,10 +83,12 @@ struct PassCase {
     int opens;
 };
 
-void PrintTo(const PassCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PassCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RegistryPass : public ::testing::TestWithParam<PassCase> {
-protected:
+  protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("tarvex-registry-" + std::to_string(::getpid()));
         fs::create_directories(dir);
@@ -125,68 +135,90 @@ const std::string kLong(300, 'x');
 INSTANTIATE_TEST_SUITE_P(
     Machines, RegistryPass,
     ::testing::Values(
-        PassCase{"LocationOnKind3",
-                 "xp",
-                 Instance("inst0", kXpLocation0 + std::string("\"DeviceDesc\"=\"Card A\"\n") + kGuid),
-                 {{"01:00.0", 1, "Card A", kKey + "inst0", kSystem, ""}, {"01:01.0", 0, "", "", "", ""}}},
-        PassCase{"LocationOnKind4",
-                 "win7",
-                 Instance("inst1",
-                          "\"LocationInformation\"=\"@System32\\\\drivers\\\\pci.sys,#65536;PCI bus %1, "
-                          "device %2, function %3;(1,1,0)\"\n"
-                          "\"DeviceDesc\"=\"@oem3.inf,%tarvex.devicedesc%;Card B\"\n"),
-                 {{"01:01.0", 1, "Card B", kKey + "inst1", "", ""}, {"01:00.0", 0, "", "", "", ""}}},
-        PassCase{"LocationThatDoesNotParse",
-                 "xp",
-                 Instance("inst0", "\"LocationInformation\"=\"PCI bus 1\"\n\"DeviceDesc\"=\"Card A\"\n"),
-                 {{"01:00.0", 0, "", "", "", ""}}},
-        PassCase{"Kind4DescriptionNeedsThreeTokens",
-                 "win7",
-                 Instance("inst0",
-                          "\"LocationInformation\"=\"a b c d e f g h 1 0 0\"\n\"DeviceDesc\"=\"Card, A\"\n"),
-                 {{"01:00.0", 1, "", kKey + "inst0", "", ""}}},
-        PassCase{"InstanceWithoutControlIsNeverMatched",
-                 "xp",
-                 Instance("inst0", kXpLocation0 + std::string("\"DeviceDesc\"=\"Card A\"\n"), false),
-                 {{"01:00.0", 0, "", "", "", ""}}},
+        PassCase{
+            "LocationOnKind3",
+            "xp",
+            Instance("inst0", kXpLocation0 + std::string("\"DeviceDesc\"=\"Card A\"\n") + kGuid),
+            {{"01:00.0", 1, "Card A", kKey + "inst0", kSystem, ""},
+             {"01:01.0", 0, "", "", "", ""}}},
+        PassCase{
+            "LocationOnKind4",
+            "win7",
+            Instance("inst1",
+                     "\"LocationInformation\"=\"@System32\\\\drivers\\\\pci.sys,#65536;PCI bus %1, "
+                     "device %2, function %3;(1,1,0)\"\n"
+                     "\"DeviceDesc\"=\"@oem3.inf,%tarvex.devicedesc%;Card B\"\n"),
+            {{"01:01.0", 1, "Card B", kKey + "inst1", "", ""}, {"01:00.0", 0, "", "", "", ""}}},
+        PassCase{
+            "LocationThatDoesNotParse",
+            "xp",
+            Instance("inst0", "\"LocationInformation\"=\"PCI bus 1\"\n\"DeviceDesc\"=\"Card A\"\n"),
+            {{"01:00.0", 0, "", "", "", ""}}},
+        PassCase{
+            "Kind4DescriptionNeedsThreeTokens",
+            "win7",
+            Instance(
+                "inst0",
+                "\"LocationInformation\"=\"a b c d e f g h 1 0 0\"\n\"DeviceDesc\"=\"Card, A\"\n"),
+            {{"01:00.0", 1, "", kKey + "inst0", "", ""}}},
+        PassCase{
+            "InstanceWithoutControlIsNeverMatched",
+            "xp",
+            Instance("inst0", kXpLocation0 + std::string("\"DeviceDesc\"=\"Card A\"\n"), false),
+            {{"01:00.0", 0, "", "", "", ""}}},
         PassCase{"TwoIdenticalCardsEachFindTheirInstance",
                  "xp",
                  Instance("b", kXpLocation0 + std::string("\"DeviceDesc\"=\"first\"\n")) +
                      Instance("a", kXpLocation1 + std::string("\"DeviceDesc\"=\"second\"\n")),
-                 {{"01:00.0", 1, "first", kKey + "b", "", ""}, {"01:01.0", 1, "second", kKey + "a", "", ""}}},
-        PassCase{"Device104C8231OnKind4",
-                 "win7",
-                 "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\PCI\\VEN_104C&DEV_8231&SUBSYS_12345678&REV_01\\i]\n"
-                 "\"LocationInformation\"=\"x x x x x x x x 0 2 0\"\n\"DeviceDesc\"=\"a,b,Bridge\"\n\n"
-                 "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\PCI\\VEN_104C&DEV_8231&SUBSYS_12345678&REV_01\\i\\Control]\n",
-                 {{"00:02.0", 1, "Bridge", "PCI\\VEN_104C&DEV_8231&SUBSYS_12345678&REV_01\\i", "", ""}},
-                 "[[function]]\naddress = \"00:02.0\"\nid = \"104c:8231\"\nrevision = 1\n"
-                 "subsystem = \"1111:2222\"\n"},
-        PassCase{"Device104C8231OnKind3",
-                 "xp",
-                 "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\PCI\\VEN_104C&DEV_8231&SUBSYS_22221111&REV_01\\i]\n"
-                 "\"LocationInformation\"=\"PCI bus 0, device 2, function 0\"\n\"DeviceDesc\"=\"Bridge\"\n\n"
-                 "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\PCI\\VEN_104C&DEV_8231&SUBSYS_22221111&REV_01\\i\\Control]\n",
-                 {{"00:02.0", 1, "Bridge", "PCI\\VEN_104C&DEV_8231&SUBSYS_22221111&REV_01\\i", "", ""}},
-                 "[[function]]\naddress = \"00:02.0\"\nid = \"104c:8231\"\nrevision = 1\n"
-                 "subsystem = \"1111:2222\"\n"},
-        PassCase{"FallbackKeyWithoutTheSubsystem",
-                 "xp",
-                 "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\PCI\\VEN_10EC&DEV_8168&SUBSYS_00000000&REV_06\\x]\n"
-                 "\"LocationInformation\"=\"PCI bus 0, device 3, function 0\"\n\"DeviceDesc\"=\"NIC\"\n\n"
-                 "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\PCI\\VEN_10EC&DEV_8168&SUBSYS_00000000&REV_06\\x\\Control]\n",
-                 {{"00:03.0", 1, "NIC", "PCI\\VEN_10EC&DEV_8168&SUBSYS_00000000&REV_06\\x", "", ""}},
-                 "[[function]]\naddress = \"00:03.0\"\nid = \"10ec:8168\"\nrevision = 6\n"
-                 "subsystem = \"1043:8432\"\n"},
-        PassCase{"LongAndNonAsciiTexts",
-                 "xp",
-                 // Data of 300 characters does not fit the pass's buffer and is skipped;
-                 // 258 fit it but not the 255 of the class GUID's field.
-                 Instance("inst0", kXpLocation0 + std::string("\"DeviceDesc\"=\"") + kLong + "\"\n" +
-                                       "\"ClassGUID\"=\"" + std::string(258, 'y') + "\"\n") +
-                     Instance("inst1", kXpLocation1 + std::string("\"DeviceDesc\"=\"Ger\xC3\xA4t \xE2\x84\xA2\"\n")),
-                 {{"01:00.0", 1, "", kKey + "inst0", std::string(255, 'y'), ""},
-                  {"01:01.0", 1, "Ger?t ?", kKey + "inst1", "", ""}}},
+                 {{"01:00.0", 1, "first", kKey + "b", "", ""},
+                  {"01:01.0", 1, "second", kKey + "a", "", ""}}},
+        PassCase{
+            "Device104C8231OnKind4",
+            "win7",
+            "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\PCI\\VEN_104C&DEV_8231&SUBSYS_"
+            "12345678&REV_01\\i]\n"
+            "\"LocationInformation\"=\"x x x x x x x x 0 2 0\"\n\"DeviceDesc\"=\"a,b,Bridge\"\n\n"
+            "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\PCI\\VEN_104C&DEV_8231&SUBSYS_"
+            "12345678&REV_01\\i\\Control]\n",
+            {{"00:02.0", 1, "Bridge", "PCI\\VEN_104C&DEV_8231&SUBSYS_12345678&REV_01\\i", "", ""}},
+            "[[function]]\naddress = \"00:02.0\"\nid = \"104c:8231\"\nrevision = 1\n"
+            "subsystem = \"1111:2222\"\n"},
+        PassCase{
+            "Device104C8231OnKind3",
+            "xp",
+            "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\PCI\\VEN_104C&DEV_8231&SUBSYS_"
+            "22221111&REV_01\\i]\n"
+            "\"LocationInformation\"=\"PCI bus 0, device 2, function "
+            "0\"\n\"DeviceDesc\"=\"Bridge\"\n\n"
+            "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\PCI\\VEN_104C&DEV_8231&SUBSYS_"
+            "22221111&REV_01\\i\\Control]\n",
+            {{"00:02.0", 1, "Bridge", "PCI\\VEN_104C&DEV_8231&SUBSYS_22221111&REV_01\\i", "", ""}},
+            "[[function]]\naddress = \"00:02.0\"\nid = \"104c:8231\"\nrevision = 1\n"
+            "subsystem = \"1111:2222\"\n"},
+        PassCase{
+            "FallbackKeyWithoutTheSubsystem",
+            "xp",
+            "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\PCI\\VEN_10EC&DEV_8168&SUBSYS_"
+            "00000000&REV_06\\x]\n"
+            "\"LocationInformation\"=\"PCI bus 0, device 3, function "
+            "0\"\n\"DeviceDesc\"=\"NIC\"\n\n"
+            "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\PCI\\VEN_10EC&DEV_8168&SUBSYS_"
+            "00000000&REV_06\\x\\Control]\n",
+            {{"00:03.0", 1, "NIC", "PCI\\VEN_10EC&DEV_8168&SUBSYS_00000000&REV_06\\x", "", ""}},
+            "[[function]]\naddress = \"00:03.0\"\nid = \"10ec:8168\"\nrevision = 6\n"
+            "subsystem = \"1043:8432\"\n"},
+        PassCase{
+            "LongAndNonAsciiTexts",
+            "xp",
+            // Data of 300 characters does not fit the pass's buffer and is skipped;
+            // 258 fit it but not the 255 of the class GUID's field.
+            Instance("inst0", kXpLocation0 + std::string("\"DeviceDesc\"=\"") + kLong + "\"\n" +
+                                  "\"ClassGUID\"=\"" + std::string(258, 'y') + "\"\n") +
+                Instance("inst1",
+                         kXpLocation1 +
+                             std::string("\"DeviceDesc\"=\"Ger\xC3\xA4t \xE2\x84\xA2\"\n")),
+            {{"01:00.0", 1, "", kKey + "inst0", std::string(255, 'y'), ""},
+             {"01:01.0", 1, "Ger?t ?", kKey + "inst1", "", ""}}},
         PassCase{"DataOfAnotherTypeIsReadWithinItsLength",
                  "xp",
                  Instance("inst0", kXpLocation0 + std::string("\"DeviceDesc\"=hex:41,00,42,00\n") +
@@ -202,9 +234,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "[HKEY_DYN_DATA\\Config Manager\\Enum\\C1000020]\n"
                  "\"HardWareKey\"=\"PCI\\\\VEN_534E&DEV_0101\\\\two\"\n\n"
                  "[HKEY_LOCAL_MACHINE\\Enum\\PCI\\VEN_534E&DEV_0101\\one]\n"
-                 "\"DeviceDesc\"=\"first\"\n" + std::string(kGuid) + "\n"
-                 "[HKEY_LOCAL_MACHINE\\Enum\\PCI\\VEN_534E&DEV_0101\\two]\n"
-                 "\"DeviceDesc\"=\"second\"\n",
+                 "\"DeviceDesc\"=\"first\"\n" +
+                     std::string(kGuid) +
+                     "\n"
+                     "[HKEY_LOCAL_MACHINE\\Enum\\PCI\\VEN_534E&DEV_0101\\two]\n"
+                     "\"DeviceDesc\"=\"second\"\n",
                  // "gone" has no device key: the second record stays free for "two".
                  {{"01:00.0", 1, "first", "PCI\\VEN_534E&DEV_0101\\one", "", "C1000000"},
                   {"01:01.0", 1, "second", "PCI\\VEN_534E&DEV_0101\\two", "", "C1000020"}},
@@ -213,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return std::string(param.param.name); });
 
 class GeneratedRegistry : public ::testing::TestWithParam<const char*> {
-protected:
+  protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("tarvex-generated-" + std::to_string(::getpid()));
         fs::create_directories(dir);

@@ -5,8 +5,8 @@
 
 #include <cstdio>
 #include <functional>
-#include <stdexcept>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -44,8 +44,11 @@ const BusRecord* Bus(uint8_t number, const BusRecord& from = g_rootBus) {
 
 void Bridge(fake::FakeSysfs& sys, const std::string& address, uint8_t primary, uint8_t secondary,
             uint8_t subordinate) {
-    sys.Add(address).Ids(0x8086, 0x244e).Class(0x060400).Header(1).Buses(primary, secondary,
-                                                                          subordinate);
+    sys.Add(address)
+        .Ids(0x8086, 0x244e)
+        .Class(0x060400)
+        .Header(1)
+        .Buses(primary, secondary, subordinate);
 }
 
 void Device(fake::FakeSysfs& sys, const std::string& address) {
@@ -55,17 +58,20 @@ void Device(fake::FakeSysfs& sys, const std::string& address) {
 struct ScanCase {
     const char* name;
     std::function<void(fake::FakeSysfs&)> build;
-    std::vector<std::string> listed;            // scan order
+    std::vector<std::string> listed;              // scan order
     std::function<void(fake::FakeSysfs&)> check;  // further checks, may be empty
 };
 
 // Names the case in test listings instead of dumping its bytes.
-void PrintTo(const ScanCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ScanCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Scan : public ::testing::TestWithParam<ScanCase> {};
 
 TEST_P(Scan, ListsTheTree) {
-    ASSERT_EQ(g_deviceList.head, nullptr) << "each case needs a process of its own (ctest runs it so)";
+    ASSERT_EQ(g_deviceList.head, nullptr)
+        << "each case needs a process of its own (ctest runs it so)";
     const ScanCase& c = GetParam();
     fake::FakeSysfs sys;
     c.build(sys);
@@ -79,7 +85,7 @@ const ScanCase kCases[] = {
     {"MultiFunctionRule",
      [](fake::FakeSysfs& sys) {
          sys.Add("00:00.0").Ids(0x8086, 0x1237).Class(0x060000);  // single function
-         Device(sys, "00:00.1");                                   // so never probed
+         Device(sys, "00:00.1");                                  // so never probed
          sys.Add("00:01.0").Ids(0x8086, 0x7000).Class(0x060100).Header(0x80);
          Device(sys, "00:01.2");
          sys.Add("00:02.0").Fill(0xFF);  // nothing there: header 0xFF has bit 7 set,
@@ -162,10 +168,14 @@ const ScanCase kCases[] = {
              .Dword(0x14, 0x00000040)
              .Dword(0x18, 0xfd00000c)  // 64-bit memory BAR below 4 GiB
              .Dword(0x1C, 0x00000000)
-             .Dword(0x20, 0xFFFFFFFF)  // reads all ones
+             .Dword(0x20, 0xFFFFFFFF)   // reads all ones
              .Dword(0x24, 0x0000e001);  // I/O
-         sys.Add("00:01.0").Ids(0x8086, 2).Class(0x060400).Header(1).Dword(0x10, 0xfe000004).Dword(
-             0x14, 0x00000001);
+         sys.Add("00:01.0")
+             .Ids(0x8086, 2)
+             .Class(0x060400)
+             .Header(1)
+             .Dword(0x10, 0xfe000004)
+             .Dword(0x14, 0x00000001);
          sys.Add("00:01.0").Dword(0x18, 0);  // unnumbered, so bus 1 is scanned and empty
      },
      {"00:00.0", "00:01.0"},
@@ -271,7 +281,11 @@ const ScanCase kCases[] = {
 
     {"OnlyTheFirst64BytesReadable",
      [](fake::FakeSysfs& sys) {
-         sys.Add("00:03.0").Ids(0x1af4, 0x1041).Class(0x020000).Revision(1).Dword(0x10, 0xfe001000)
+         sys.Add("00:03.0")
+             .Ids(0x1af4, 0x1041)
+             .Class(0x020000)
+             .Revision(1)
+             .Dword(0x10, 0xfe001000)
              .ConfigSize(64);
      },
      {"00:03.0"},
@@ -280,7 +294,8 @@ const ScanCase kCases[] = {
          EXPECT_EQ(d.classCode, 0x020000u);
          EXPECT_EQ(d.bar[0], 0xfe001000u);
          EXPECT_EQ(d.config[0x08], 1);
-         for (size_t offset = 0x40; offset < 256; ++offset) ASSERT_EQ(d.config[offset], 0) << offset;
+         for (size_t offset = 0x40; offset < 256; ++offset)
+             ASSERT_EQ(d.config[offset], 0) << offset;
      }},
 };
 

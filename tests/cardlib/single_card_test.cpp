@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "tarvex_mmio.h"
 #include "ortex.h"
-#include "zyndrvx.h"
 #include "support/sim_helpers.h"
+#include "tarvex_mmio.h"
+#include "zyndrvx.h"
 
 namespace {
 
@@ -30,7 +30,8 @@ TEST(SingleCard, NothingIsReachedBeforeAnOpen) {
     EXPECT_EQ(Ortex_sts(), 1);
     EXPECT_EQ(Ortex_in(0), 1);
     EXPECT_EQ(Ortex_out(0, 0), 1);
-    for (auto command : {Ortex_srst, Ortex_enint, Ortex_disint, Ortex_ackint}) EXPECT_EQ(command(), 1);
+    for (auto command : {Ortex_srst, Ortex_enint, Ortex_disint, Ortex_ackint})
+        EXPECT_EQ(command(), 1);
     EXPECT_EQ(Ortex_close(), 0);
 }
 

@@ -15,7 +15,7 @@
 namespace {
 
 class Button : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         window.resize(200, 100);
         button = new CCButton(&window);
@@ -56,7 +56,8 @@ TEST_F(Button, LatchLightsOnReleaseEvenOutside) {
     button->m_bLatchOnClick = true;
     QSignalSpy clicks(button, &QAbstractButton::clicked);
     bool litWhenClicked = false;
-    QObject::connect(button, &QAbstractButton::clicked, [this, &litWhenClicked] { litWhenClicked = button->m_bLit; });
+    QObject::connect(button, &QAbstractButton::clicked,
+                     [this, &litWhenClicked] { litWhenClicked = button->m_bLit; });
     QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, Centre());
     QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, QPoint(150, 80));
     EXPECT_TRUE(button->m_bLit);

@@ -34,8 +34,8 @@ TEST(Lamp, PixelsOfTheFormsStyle) {
         int f, x, y;
         int r, g, b;
     } pixels[] = {
-        {0, 0, 0, 168, 168, 168}, {1, 0, 0, 255, 255, 255}, {2, 0, 0, 255, 255, 255},
-        {3, 0, 0, 65, 65, 65},    {4, 0, 0, 196, 196, 196}, {1, 0, -4, 240, 240, 240},
+        {0, 0, 0, 168, 168, 168}, {1, 0, 0, 255, 255, 255},  {2, 0, 0, 255, 255, 255},
+        {3, 0, 0, 65, 65, 65},    {4, 0, 0, 196, 196, 196},  {1, 0, -4, 240, 240, 240},
         {2, 0, -4, 188, 58, 58},  {3, 0, -4, 154, 120, 120}, {1, -3, 0, 165, 165, 165},
         {3, -3, 0, 41, 41, 41},   {1, 0, -3, 167, 167, 167}, {1, 0, 3, 163, 163, 163},
     };
@@ -48,7 +48,8 @@ TEST(Lamp, PixelsOfTheFormsStyle) {
         for (int x : {-6, 6})
             for (int y : {-6, 6}) EXPECT_EQ(s.Lamp(f, x, y), kFace) << "corner of frame " << f;
         for (int x = 1; x <= 6; ++x)
-            for (int y = -6; y <= 6; ++y) ASSERT_EQ(s.Lamp(f, x, y), s.Lamp(f, -x, y)) << "left to right";
+            for (int y = -6; y <= 6; ++y)
+                ASSERT_EQ(s.Lamp(f, x, y), s.Lamp(f, -x, y)) << "left to right";
     }
     EXPECT_NE(s.Lamp(1, 0, -3), s.Lamp(1, 0, 3)) << "the highlight sits above";
 }

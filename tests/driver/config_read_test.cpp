@@ -5,13 +5,13 @@
 #include <ostream>
 #include <string>
 
-#include "zyndrvx.h"
 #include "support/fake_sysfs.h"
+#include "zyndrvx.h"
 
 namespace {
 
 class ConfigRead : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         sys.Add("00:00.0").Ids(0x8086, 0x1237).Class(0x060000).Dword(0xFC, 0xCAFEF00D);
         sys.Add("00:02.0").Ids(0x1af4, 0x1042).ConfigSize(4096).Dword(0x40, 0x12345678);
@@ -26,12 +26,14 @@ struct ReadCase {
     uint8_t bus, device, function;
     uint16_t offset;
     bool ok;
-    uint32_t value;        // when ok
-    const char* message;   // part of the last-error text when not ok
+    uint32_t value;       // when ok
+    const char* message;  // part of the last-error text when not ok
 };
 
 // Names the case in test listings instead of dumping its bytes.
-void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ReadCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ConfigReadCases : public ConfigRead, public ::testing::WithParamInterface<ReadCase> {};
 

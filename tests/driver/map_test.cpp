@@ -5,13 +5,13 @@
 #include <ostream>
 #include <string>
 
-#include "zyndrvx.h"
 #include "support/fake_sysfs.h"
+#include "zyndrvx.h"
 
 namespace {
 
 class Map : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         sys.Add("00:00.0").Ids(0x8086, 0x1237).Class(0x060000);
         sys.Add("01:00.0")
@@ -79,7 +79,9 @@ struct Refusal {
 };
 
 // Names the case in test listings instead of dumping its bytes.
-void PrintTo(const Refusal& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Refusal& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MapRefusals : public Map, public ::testing::WithParamInterface<Refusal> {};
 
@@ -92,17 +94,16 @@ TEST_P(MapRefusals, RefusedWithReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sysfs, MapRefusals,
-    ::testing::Values(
-        Refusal{"OutsideAnyBar", 0x400, 0xd0000000,
-                "window 0xd0000000-0xd00003ff is not inside any memory BAR"},
-        Refusal{"PastTheEndOfItsBar", 0x800, 0xfebf1400,
-                "runs past the end of BAR0 of 0000:02:00.0 (0xfebf1400-0xfebf17ff)"},
-        Refusal{"SpanningTwoBars", 0x1000, 0xfe3ff800,
-                "spans BAR0 of 0000:01:00.0 and BAR1 of 0000:01:00.0"},
-        Refusal{"ZeroLength", 0, 0xfe000000, "zero-length window at 0xfe000000"},
-        Refusal{"IoBar", 0x10, 0xc000, "is in I/O BAR2 of 0000:01:00.0"},
-        Refusal{"WrapsTheAddressSpace", 0x10, 0xfffffffffffffff8,
-                "runs past the end of the address space"}),
+    ::testing::Values(Refusal{"OutsideAnyBar", 0x400, 0xd0000000,
+                              "window 0xd0000000-0xd00003ff is not inside any memory BAR"},
+                      Refusal{"PastTheEndOfItsBar", 0x800, 0xfebf1400,
+                              "runs past the end of BAR0 of 0000:02:00.0 (0xfebf1400-0xfebf17ff)"},
+                      Refusal{"SpanningTwoBars", 0x1000, 0xfe3ff800,
+                              "spans BAR0 of 0000:01:00.0 and BAR1 of 0000:01:00.0"},
+                      Refusal{"ZeroLength", 0, 0xfe000000, "zero-length window at 0xfe000000"},
+                      Refusal{"IoBar", 0x10, 0xc000, "is in I/O BAR2 of 0000:01:00.0"},
+                      Refusal{"WrapsTheAddressSpace", 0x10, 0xfffffffffffffff8,
+                              "runs past the end of the address space"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(Map, BarWithoutAResourceFileNamesTheFile) {

@@ -25,7 +25,7 @@
 namespace {
 
 class Panel : public ::testing::Test {
-protected:
+  protected:
     // Starts the utility on a machine file; `answer` handles a message box.
     void Start(const std::string& machine) {
         ::setenv("TARVEX_SIM", machine.c_str(), 1);
@@ -33,7 +33,8 @@ protected:
         QCoreApplication::setOrganizationName("Veltrane");
         QSettings("Veltrane", "TARVEX_48IO").setValue("Settings/Start-up Wait", 0);
         QTimer::singleShot(0, [this] {
-            if (QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; }, 1000)) {
+            if (QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; },
+                                1000)) {
                 auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
                 if (box != nullptr) {
                     boxText = box->text();
@@ -50,16 +51,21 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
     }
 
-    static std::string Cardlib(const char* name) { return std::string(TARVEX_CARDLIB_MACHINES "/") + name; }
+    static std::string Cardlib(const char* name) {
+        return std::string(TARVEX_CARDLIB_MACHINES "/") + name;
+    }
 
     QPoint InFrame(QWidget* w, QPoint at = {}) const {
         return w->mapTo(frame, at.isNull() ? w->rect().center() : at);
     }
-    void Click(QWidget* w) { QTest::mouseClick(frame->windowHandle(), Qt::LeftButton, {}, InFrame(w)); }
+    void Click(QWidget* w) {
+        QTest::mouseClick(frame->windowHandle(), Qt::LeftButton, {}, InFrame(w));
+    }
 
     QStringList Lines() const {
         QStringList lines;
-        for (int i = 0; i < view->m_listLog->count(); ++i) lines << view->m_listLog->item(i)->text();
+        for (int i = 0; i < view->m_listLog->count(); ++i)
+            lines << view->m_listLog->item(i)->text();
         return lines;
     }
     QCheckBox* Bit(int i) const { return static_cast<QCheckBox*>(view->Control(1002 + i)); }
@@ -73,12 +79,15 @@ protected:
 
 TEST_F(Panel, StartUpWithACard) {
     Start(Cardlib("one_card.toml"));  // one 0101 card, ID 2
-    EXPECT_EQ(Lines(), (QStringList{"Veltrane Technologies CO. LTD.", "TARVEX Card found on the system.",
-                                    "Selected IO Port 1 ( J6 ).", "[ Port 1 ]- Set IO mode to output mode."}));
+    EXPECT_EQ(
+        Lines(),
+        (QStringList{"Veltrane Technologies CO. LTD.", "TARVEX Card found on the system.",
+                     "Selected IO Port 1 ( J6 ).", "[ Port 1 ]- Set IO mode to output mode."}));
     EXPECT_EQ(view->m_sel.m_nCard, 2);
     for (int n = 0; n < 4; ++n) EXPECT_EQ(view->m_btnCard[n]->isEnabled(), n == 2) << n;
     EXPECT_TRUE(view->m_btnCard[2]->m_bLit);
-    EXPECT_TRUE(view->m_btnConn1->m_bLit && view->m_btnConn1->isEnabled() && view->m_btnConn2->isEnabled());
+    EXPECT_TRUE(view->m_btnConn1->m_bLit && view->m_btnConn1->isEnabled() &&
+                view->m_btnConn2->isEnabled());
     EXPECT_FALSE(view->m_btnConn2->m_bLit);
     EXPECT_EQ(view->m_grpPort->title(), "Digital IO Port 1 ( J6 )");
     EXPECT_TRUE(view->m_rdoOutput->isChecked());
@@ -126,13 +135,14 @@ TEST_F(Panel, StartUpWithoutACard) {
     EXPECT_EQ(boxText, "No TARVEX card found on system ! ");
     EXPECT_EQ(boxCaption, "Confirm TARVEX Card Exist");
     EXPECT_EQ(boxIcon, QMessageBox::Critical);
-    EXPECT_EQ(Lines(), (QStringList{"Veltrane Technologies CO. LTD.", "No TARVEX card found on system !"}));
-    for (CCButton* b : {view->m_btnCard[0], view->m_btnCard[1], view->m_btnCard[2], view->m_btnCard[3],
-                        view->m_btnConn1, view->m_btnConn2})
+    EXPECT_EQ(Lines(),
+              (QStringList{"Veltrane Technologies CO. LTD.", "No TARVEX card found on system !"}));
+    for (CCButton* b : {view->m_btnCard[0], view->m_btnCard[1], view->m_btnCard[2],
+                        view->m_btnCard[3], view->m_btnConn1, view->m_btnConn2})
         EXPECT_FALSE(b->isEnabled());
-    for (QWidget* w : std::initializer_list<QWidget*>{view->m_btnRead, view->m_btnWrite, view->m_rdoOutput,
-                                                      view->m_rdoInput, view->m_rdoPortA, view->m_rdoPortB,
-                                                      view->m_rdoPortC})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             view->m_btnRead, view->m_btnWrite, view->m_rdoOutput, view->m_rdoInput,
+             view->m_rdoPortA, view->m_rdoPortB, view->m_rdoPortC})
         EXPECT_FALSE(w->isEnabled());
     for (int i = 0; i < 8; ++i) EXPECT_FALSE(Bit(i)->isEnabled());
 }
@@ -140,17 +150,20 @@ TEST_F(Panel, StartUpWithoutACard) {
 TEST_F(Panel, CardSelectionRestoresWhatTheCardHadAndClearsTheList) {
     Start(Cardlib("both_kinds.toml"));  // IDs 0 and 1; 1 is selected
     Click(view->m_btnConn2);
-    EXPECT_EQ(Lines(), (QStringList{"Selected IO Port 2 ( J8 ).", "[ Port 2 ]- Set IO mode to input mode."}));
+    EXPECT_EQ(Lines(), (QStringList{"Selected IO Port 2 ( J8 ).",
+                                    "[ Port 2 ]- Set IO mode to input mode."}));
     Click(view->m_rdoPortB);
     EXPECT_TRUE(view->m_rdoPortB->isChecked());
     Click(view->m_btnCard[0]);
-    EXPECT_EQ(Lines(), (QStringList{"Selected IO Port 1 ( J6 ).", "[ Port 1 ]- Set IO mode to output mode."}));
+    EXPECT_EQ(Lines(), (QStringList{"Selected IO Port 1 ( J6 ).",
+                                    "[ Port 1 ]- Set IO mode to output mode."}));
     EXPECT_TRUE(view->m_btnCard[0]->m_bLit);
     EXPECT_FALSE(view->m_btnCard[1]->m_bLit);
     EXPECT_EQ(view->m_editWrite->text(), "00");
     EXPECT_EQ(view->m_editRead->text(), "");
     Click(view->m_btnCard[1]);
-    EXPECT_EQ(Lines(), (QStringList{"Selected IO Port 2 ( J8 ).", "[ Port 2 ]- Set IO mode to input mode."}));
+    EXPECT_EQ(Lines(), (QStringList{"Selected IO Port 2 ( J8 ).",
+                                    "[ Port 2 ]- Set IO mode to input mode."}));
     EXPECT_TRUE(view->m_rdoInput->isChecked());
     EXPECT_TRUE(view->m_rdoPortB->isChecked()) << "the port last used on that connector";
     EXPECT_EQ(view->m_grpPort->title(), "Digital IO Port 2 ( J8 )");

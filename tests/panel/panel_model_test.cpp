@@ -18,12 +18,13 @@ TEST(WriteField, ReadsAsWcstoulInBase16OnThe32BitTarget) {
         const char16_t* text;
         uint8_t byte;
     } cases[] = {
-        {u"5a", 0x5A},        {u"1FF", 0xFF},   {u"0x12", 0x12},      {u" 7", 0x07},
-        {u"", 0x00},          {u"G1", 0x00},    {u"-1", 0xFF},        {u"100000000", 0xFF},
-        {u"FFFFFFFF", 0xFF},  {u"-0", 0x00},    {u"+5", 0x05},        {u"0x", 0x00},
-        {u"  -0x1", 0xFF},    {u"12zz", 0x12},  {u"\t0X3c", 0x3C},    {u"-2", 0xFE},
+        {u"5a", 0x5A},       {u"1FF", 0xFF},  {u"0x12", 0x12},   {u" 7", 0x07},
+        {u"", 0x00},         {u"G1", 0x00},   {u"-1", 0xFF},     {u"100000000", 0xFF},
+        {u"FFFFFFFF", 0xFF}, {u"-0", 0x00},   {u"+5", 0x05},     {u"0x", 0x00},
+        {u"  -0x1", 0xFF},   {u"12zz", 0x12}, {u"\t0X3c", 0x3C}, {u"-2", 0xFE},
     };
-    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(ByteFromText(cases[i].text), cases[i].byte) << "case " << i;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(ByteFromText(cases[i].text), cases[i].byte) << "case " << i;
     EXPECT_EQ(ByteText(0x0A), "0A");
     EXPECT_EQ(ByteText(0xff), "FF");
 }
@@ -52,8 +53,10 @@ TEST(Ports, RegistersAndLabels) {
         EXPECT_EQ(PortRegister(c.connector, c.port), c.reg);
         EXPECT_STREQ(PortLabel(c.connector, c.port), c.label);
     }
-    EXPECT_EQ(panel_text::OutputDataLine(PortLabel(2, Port::B), 0x5A), "[ Port 2 ]-[ 2PB ] - output data  0x5A");
-    EXPECT_EQ(panel_text::InputDataLine(PortLabel(1, Port::C), 0x0F), "[ Port 1 ]-[ 1PC ] - input data  0x0F");
+    EXPECT_EQ(panel_text::OutputDataLine(PortLabel(2, Port::B), 0x5A),
+              "[ Port 2 ]-[ 2PB ] - output data  0x5A");
+    EXPECT_EQ(panel_text::InputDataLine(PortLabel(1, Port::C), 0x0F),
+              "[ Port 1 ]-[ 1PC ] - input data  0x0F");
     EXPECT_EQ(panel_text::IoModeLine(1, IoMode::Output), "[ Port 1 ]- Set IO mode to output mode.");
     EXPECT_EQ(panel_text::IoModeLine(2, IoMode::Input), "[ Port 2 ]- Set IO mode to input mode.");
     EXPECT_EQ(panel_text::SelectedCardLine(2), "Selected card ID : 2");
@@ -97,8 +100,9 @@ TEST(Restore, FromTheCardsRecord) {
     const struct {
         int32_t portReg;
         std::optional<Port> port;
-    } ports[] = {{0, Port::A}, {1, Port::B}, {2, Port::C},  {3, Port::A},       {4, Port::B},
-                 {5, Port::C}, {6, std::nullopt}, {-1, std::nullopt}, {255, std::nullopt}};
+    } ports[] = {{0, Port::A},      {1, Port::B},       {2, Port::C},
+                 {3, Port::A},      {4, Port::B},       {5, Port::C},
+                 {6, std::nullopt}, {-1, std::nullopt}, {255, std::nullopt}};
     for (const auto& p : ports) {
         card.conn[2].nPortReg = p.portReg;
         card.conn[2].nIoMode = 1;

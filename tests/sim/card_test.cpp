@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "simulator.h"
 #include "tarvex_mmio.h"
 #include "zyndrvx.h"
-#include "simulator.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ struct CardAt {
 constexpr CardAt kCards[] = {{0xfd000000, 0x400000}, {0xfdfff000, 0x400}, {0xfdffe000, 0x400}};
 
 class SimCard : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ::setenv("TARVEX_SIM", TARVEX_TEST_MACHINES "/bench.toml", 1);
         ::setenv("TARVEX_SIM_STATE", "private", 1);
@@ -69,19 +69,47 @@ TEST_F(SimCard, PortsReadTheirLatchOrTheirInputLines) {
         std::vector<uint8_t> expect;  // what ports 0..5 read afterwards
     };
     const Step steps[] = {
-        {"power-on inputs read the fixed levels", kLevelsCard, 0x77, 0xFF, 0,
+        {"power-on inputs read the fixed levels",
+         kLevelsCard,
+         0x77,
+         0xFF,
+         0,
          {0x5a, 0xa5, 0x0f, 0xff, 0x00, 0x81}},
-        {"outputs read back their latches", kLevelsCard, 0x00, 2, 0x3c,
+        {"outputs read back their latches",
+         kLevelsCard,
+         0x00,
+         2,
+         0x3c,
          {0x00, 0x00, 0x3c, 0x00, 0x00, 0x00}},
-        {"each direction bit sets one port", kLevelsCard, 0x41, 0xFF, 0,
+        {"each direction bit sets one port",
+         kLevelsCard,
+         0x41,
+         0xFF,
+         0,
          {0x5a, 0x00, 0x3c, 0x00, 0x00, 0x81}},
-        {"undriven loopback lines are pulled high", kLoopCard, 0x77, 0xFF, 0,
+        {"undriven loopback lines are pulled high",
+         kLoopCard,
+         0x77,
+         0xFF,
+         0,
          {0xff, 0xff, 0xff, 0xff, 0xff, 0xff}},
-        {"J6 drives J8 through the cable", kLoopCard, 0x70, 0, 0x5a,
+        {"J6 drives J8 through the cable",
+         kLoopCard,
+         0x70,
+         0,
+         0x5a,
          {0x5a, 0x00, 0x00, 0x5a, 0x00, 0x00}},
-        {"J8 drives J6 through the cable", kLoopCard, 0x07, 4, 0xc3,
+        {"J8 drives J6 through the cable",
+         kLoopCard,
+         0x07,
+         4,
+         0xc3,
          {0x00, 0xc3, 0x00, 0x00, 0xc3, 0x00}},
-        {"both sides driving read their own latches", kLoopCard, 0x00, 1, 0x11,
+        {"both sides driving read their own latches",
+         kLoopCard,
+         0x00,
+         1,
+         0x11,
          {0x5a, 0x11, 0x00, 0x00, 0xc3, 0x00}},
     };
     for (const Step& s : steps) {
@@ -190,7 +218,8 @@ TEST_F(SimCard, Kind2CountsAccessesThatComeTooSoon) {
         }
         const uint64_t counted = machine->Card(c.card).counters.violations - before;
         if (c.violations)
-            EXPECT_GT(counted, kAccesses / 2u) << "an access now and then may be slowed by the system";
+            EXPECT_GT(counted, kAccesses / 2u)
+                << "an access now and then may be slowed by the system";
         else
             EXPECT_EQ(counted, 0u);
     }
@@ -213,7 +242,7 @@ TEST_F(SimCard, TraceHoldsEachAccessOnceInOrder) {
         bool stray;
     };
     const Expected expected[] = {
-        {kLoopCard, 24, true, 0x70, false}, {kLoopCard, 0, true, 0x5a, false},
+        {kLoopCard, 24, true, 0x70, false},  {kLoopCard, 0, true, 0x5a, false},
         {kLoopCard, 12, false, 0x5a, false}, {kFastCard, 1020, true, 0x03, false},
         {kFastCard, 5, false, 0xFF, true},   {kLoopCard, 0, false, 0x5a, false},
     };

@@ -9,7 +9,7 @@
 namespace {
 
 class SimConfig : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ::setenv("TARVEX_SIM", TARVEX_TEST_MACHINES "/bench.toml", 1);
         ::setenv("TARVEX_SIM_STATE", "private", 1);
@@ -78,7 +78,8 @@ TEST(SimStart, BadMachineFileFailsTheStartWithoutFallingBack) {
     ::setenv("TARVEX_SIM", "/nonexistent/machine.toml", 1);
     EXPECT_EQ(InitializeZynDrvX(), 0);
     const std::string why = ZynDrvXLastError();
-    EXPECT_EQ(why, "simulated machine: cannot open machine file /nonexistent/machine.toml: no such file");
+    EXPECT_EQ(
+        why, "simulated machine: cannot open machine file /nonexistent/machine.toml: no such file");
     uint32_t value;
     EXPECT_EQ(PciCfgRead(0, 0, 0, 0, &value), 0) << "never the real bus instead";
     EXPECT_EQ(ZynDrvXLastError(), why);

@@ -13,7 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class MachineFile : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = fs::temp_directory_path() /
               ("tarvex-machine-" + std::to_string(::getpid()) + "-" +
@@ -45,7 +45,9 @@ struct BadFile {
     const char* message;  // follows "bad.toml:"
 };
 
-void PrintTo(const BadFile& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadFile& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BadMachineFiles : public MachineFile, public ::testing::WithParamInterface<BadFile> {};
 
@@ -65,8 +67,10 @@ INSTANTIATE_TEST_SUITE_P(
     Table, BadMachineFiles,
     ::testing::Values(
         BadFile{"Syntax", "os = \"win7\n", "1: "},
-        BadFile{"UnknownKey", "os = \"xp\"\ncolour = 1\n", "2: unknown key 'colour' in the machine file"},
-        BadFile{"UnknownCardKey", std::string(kCard) + "speed = 3\n", "7: unknown key 'speed' in [[card]]"},
+        BadFile{"UnknownKey", "os = \"xp\"\ncolour = 1\n",
+                "2: unknown key 'colour' in the machine file"},
+        BadFile{"UnknownCardKey", std::string(kCard) + "speed = 3\n",
+                "7: unknown key 'speed' in [[card]]"},
         BadFile{"UnknownInterruptKey",
                 "[[function]]\naddress = \"00:00.0\"\nid = \"8086:1237\"\n"
                 "interrupt = { pin = 1, line = 5, edge = true }\n",
@@ -76,19 +80,23 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"DuplicateAddress",
                 "[[function]]\naddress = \"01:00.0\"\nid = \"8086:1237\"\n" + std::string(kCard),
                 "5: address 01:00.0 is already described at line 1"},
-        BadFile{"CardIdOutOfRange",
-                "[[card]]\naddress = \"01:00.0\"\nkind = \"0101\"\ncard_id = 4\nbar0 = 0xfd000000\n",
-                "4: card_id must be an integer from 0 to 3"},
-        BadFile{"UnknownKind",
-                "[[card]]\naddress = \"01:00.0\"\nkind = \"0102\"\ncard_id = 0\nbar0 = 0xfd000000\n",
-                "3: kind \"0102\" must be \"0101\" or \"494f\""},
-        BadFile{"MisalignedBar0",
-                "[[card]]\naddress = \"01:00.0\"\nkind = \"0101\"\ncard_id = 0\nbar0 = 0xfd001000\n",
-                "5: bar0 0xfd001000 is not aligned to the card's window of 0x400000 bytes"},
-        BadFile{"CardWindowsOverlap",
-                std::string(kCard) +
-                    "[[card]]\naddress = \"02:00.0\"\nkind = \"494f\"\ncard_id = 1\nbar0 = 0xfd3ffc00\n",
-                "7: the window of the card at 02:00.0 overlaps that of the card at 01:00.0 (line 2)"},
+        BadFile{
+            "CardIdOutOfRange",
+            "[[card]]\naddress = \"01:00.0\"\nkind = \"0101\"\ncard_id = 4\nbar0 = 0xfd000000\n",
+            "4: card_id must be an integer from 0 to 3"},
+        BadFile{
+            "UnknownKind",
+            "[[card]]\naddress = \"01:00.0\"\nkind = \"0102\"\ncard_id = 0\nbar0 = 0xfd000000\n",
+            "3: kind \"0102\" must be \"0101\" or \"494f\""},
+        BadFile{
+            "MisalignedBar0",
+            "[[card]]\naddress = \"01:00.0\"\nkind = \"0101\"\ncard_id = 0\nbar0 = 0xfd001000\n",
+            "5: bar0 0xfd001000 is not aligned to the card's window of 0x400000 bytes"},
+        BadFile{
+            "CardWindowsOverlap",
+            std::string(kCard) + "[[card]]\naddress = \"02:00.0\"\nkind = \"494f\"\ncard_id = "
+                                 "1\nbar0 = 0xfd3ffc00\n",
+            "7: the window of the card at 02:00.0 overlaps that of the card at 01:00.0 (line 2)"},
         BadFile{"FunctionBarInsideACardWindow",
                 "[[function]]\naddress = \"00:19.0\"\nid = \"8086:10de\"\nbars = [0xfd100000]\n" +
                     std::string(kCard),
@@ -99,15 +107,15 @@ INSTANTIATE_TEST_SUITE_P(
                 "2: address \"00:20.0\" is not a PCI address"},
         BadFile{"BadId", "[[function]]\naddress = \"00:00.0\"\nid = \"8086-1237\"\n",
                 "3: id \"8086-1237\" is not two 4-digit hexadecimal IDs"},
-        BadFile{"BadClass", "[[function]]\naddress = \"00:00.0\"\nid = \"8086:1237\"\nclass = \"0600\"\n",
+        BadFile{"BadClass",
+                "[[function]]\naddress = \"00:00.0\"\nid = \"8086:1237\"\nclass = \"0600\"\n",
                 "4: class \"0600\" is not 6 hexadecimal digits"},
         BadFile{"UnknownOs", "os = \"win11\"\n", "1: os \"win11\" is none of"},
         BadFile{"HalfALoopback", std::string(kCard) + "J6 = \"loopback\"\nJ8 = [1, 2, 3]\n",
                 "7: a loopback cable joins J6 and J8"},
         BadFile{"BadLevels", std::string(kCard) + "J6 = [1, 2]\n",
                 "7: J6 must be \"loopback\" or the input levels [A, B, C]"},
-        BadFile{"MissingRegistryFile", "[registry]\nfile = \"absent.reg\"\n",
-                "2: registry file "},
+        BadFile{"MissingRegistryFile", "[registry]\nfile = \"absent.reg\"\n", "2: registry file "},
         BadFile{"BadConfigOffset",
                 "[[function]]\naddress = \"00:00.0\"\nid = \"8086:1237\"\nconfig = { 0x41 = 1 }\n",
                 "4: config offset '0x41' must be a multiple of 4"},
@@ -120,7 +128,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"RevisionTooHigh",
                 "[[function]]\naddress = \"00:00.0\"\nid = \"8086:1237\"\nrevision = 256\n",
                 "4: revision must be an integer from 0 to 255"},
-        BadFile{"FunctionNotATable", "function = 1\n", "1: write each function as a [[function]] table"}),
+        BadFile{"FunctionNotATable", "function = 1\n",
+                "1: write each function as a [[function]] table"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(MachineFile, MissingFileIsNamed) {
@@ -156,10 +165,11 @@ TEST(MachineFileOs, NamesGiveTheirVersions) {
     const struct {
         const char* name;
         uint32_t major, minor, platform;
-    } cases[] = {{"95", 4, 0, 1},   {"98", 4, 10, 1}, {"me", 4, 90, 1},   {"nt4", 4, 0, 2},
-                 {"2000", 5, 0, 2}, {"xp", 5, 1, 2},  {"2003", 5, 2, 2},  {"vista", 6, 0, 2},
+    } cases[] = {{"95", 4, 0, 1},   {"98", 4, 10, 1},  {"me", 4, 90, 1},   {"nt4", 4, 0, 2},
+                 {"2000", 5, 0, 2}, {"xp", 5, 1, 2},   {"2003", 5, 2, 2},  {"vista", 6, 0, 2},
                  {"win7", 6, 1, 2}, {"win8", 6, 2, 2}, {"win10", 10, 0, 2}};
-    const fs::path path = fs::temp_directory_path() / ("tarvex-os-" + std::to_string(::getpid()) + ".toml");
+    const fs::path path =
+        fs::temp_directory_path() / ("tarvex-os-" + std::to_string(::getpid()) + ".toml");
     for (const auto& c : cases) {
         std::ofstream(path) << "os = \"" << c.name << "\"\n";
         tarvexsim::MachineDesc desc;

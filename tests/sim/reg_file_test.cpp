@@ -18,7 +18,9 @@ struct BadReg {
     const char* message;  // follows "bad.reg:"
 };
 
-void PrintTo(const BadReg& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BadReg& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class BadRegFiles : public ::testing::TestWithParam<BadReg> {};
 
@@ -41,20 +43,29 @@ INSTANTIATE_TEST_SUITE_P(
         BadReg{"WrongHeader", "REGEDIT5\n", "1: not a registry file"},
         BadReg{"ValueBeforeKey", "REGEDIT4\n\n\"a\"=\"b\"\n", "3: a value before the first [key]"},
         BadReg{"OtherRoot", "REGEDIT4\n[HKEY_CURRENT_USER\\X]\n",
-               "2: key \"HKEY_CURRENT_USER\\X\" is under neither HKEY_LOCAL_MACHINE nor HKEY_DYN_DATA"},
-        BadReg{"UnclosedKey", "REGEDIT4\n[HKEY_LOCAL_MACHINE\\X\n", "2: a key line must end with ]"},
-        BadReg{"DeletedKey", "REGEDIT4\n[-HKEY_LOCAL_MACHINE\\X]\n", "2: deleting keys is not supported"},
-        BadReg{"LongDword", kHeader + "\"a\"=dword:123456789\n", "4: dword data must be 1 to 8 hexadecimal digits"},
+               "2: key \"HKEY_CURRENT_USER\\X\" is under neither HKEY_LOCAL_MACHINE nor "
+               "HKEY_DYN_DATA"},
+        BadReg{"UnclosedKey", "REGEDIT4\n[HKEY_LOCAL_MACHINE\\X\n",
+               "2: a key line must end with ]"},
+        BadReg{"DeletedKey", "REGEDIT4\n[-HKEY_LOCAL_MACHINE\\X]\n",
+               "2: deleting keys is not supported"},
+        BadReg{"LongDword", kHeader + "\"a\"=dword:123456789\n",
+               "4: dword data must be 1 to 8 hexadecimal digits"},
         BadReg{"OneDigitHex", kHeader + "\"a\"=hex:1,22\n", "4: hex data must be two-digit bytes"},
         BadReg{"BadHexType", kHeader + "\"a\"=hex(x):00\n", "4: hex(N): needs the type N"},
-        BadReg{"BareNumber", kHeader + "\"a\"=42\n", "4: data must be \"text\", dword:, hex: or hex(N):"},
+        BadReg{"BareNumber", kHeader + "\"a\"=42\n",
+               "4: data must be \"text\", dword:, hex: or hex(N):"},
         BadReg{"DeletedValue", kHeader + "\"a\"=-\n", "4: deleting values is not supported"},
         BadReg{"NoEquals", kHeader + "\"a\" \"b\"\n", "4: = expected after the value name"},
-        BadReg{"UnclosedName", kHeader + "\"abc=1\n", "4: a value line must begin with \"name\" or @"},
-        BadReg{"TextAfterData", kHeader + "\"a\"=\"b\" c\n", "4: text after the closing quote of the data"},
-        BadReg{"ContinuedPastTheEnd", kHeader + "\"a\"=hex:00,\\", "4: the data goes on past the end of the file"},
+        BadReg{"UnclosedName", kHeader + "\"abc=1\n",
+               "4: a value line must begin with \"name\" or @"},
+        BadReg{"TextAfterData", kHeader + "\"a\"=\"b\" c\n",
+               "4: text after the closing quote of the data"},
+        BadReg{"ContinuedPastTheEnd", kHeader + "\"a\"=hex:00,\\",
+               "4: the data goes on past the end of the file"},
         BadReg{"NotUtf8", "REGEDIT4\n\xC3\x28\n", "2: the file is neither UTF-8 nor UTF-16LE text"},
-        BadReg{"OddUtf16", std::string("\xFF\xFE\x52", 3), "1: UTF-16 text of an odd number of bytes"}),
+        BadReg{"OddUtf16", std::string("\xFF\xFE\x52", 3),
+               "1: UTF-16 text of an odd number of bytes"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 // UTF-16LE with a byte-order mark and CRLF line ends, as the registry editor exports.
@@ -71,8 +82,10 @@ TEST(RegFile, ReadsAFileAsWindowsExportsIt) {
     const std::u16string text =
         u"Windows Registry Editor Version 5.00\r\n"
         u"\r\n"
-        u"[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\PCI\\VEN_8086&DEV_244E&SUBSYS_00000000&REV_D9\\3&2411E6FE&0&F0]\r\n"
-        u"\"DeviceDesc\"=\"@machine.inf,%pci\\\\ven_8086&dev_244e.devicedesc%;Intel(R) 82801 PCI Bridge \u2013 244E\"\r\n"
+        u"[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\PCI\\VEN_8086&DEV_244E&SUBSYS_"
+        u"00000000&REV_D9\\3&2411E6FE&0&F0]\r\n"
+        u"\"DeviceDesc\"=\"@machine.inf,%pci\\\\ven_8086&dev_244e.devicedesc%;Intel(R) 82801 PCI "
+        u"Bridge \u2013 244E\"\r\n"
         u"\"Capabilities\"=dword:00000012\r\n"
         u"\"HardwareID\"=hex(7):50,00,43,00,49,00,5c,00,56,00,45,00,4e,00,5f,00,38,00,30,00,\\\r\n"
         u"  38,00,36,00,00,00,00,00\r\n"
@@ -80,7 +93,8 @@ TEST(RegFile, ReadsAFileAsWindowsExportsIt) {
         u"@=\"default\"\r\n"
         u"; a comment\r\n"
         u"\r\n"
-        u"[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\PCI\\VEN_8086&DEV_244E&SUBSYS_00000000&REV_D9\\3&2411E6FE&0&F0\\Control]\r\n"
+        u"[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Enum\\PCI\\VEN_8086&DEV_244E&SUBSYS_"
+        u"00000000&REV_D9\\3&2411E6FE&0&F0\\Control]\r\n"
         u"\r\n"
         u"[HKEY_DYN_DATA\\Config Manager\\Enum\\C29A3D50]\r\n"
         u"\"HardWareKey\"=\"PCI\\\\VEN_8086&DEV_244E\"\r\n";
@@ -88,16 +102,16 @@ TEST(RegFile, ReadsAFileAsWindowsExportsIt) {
     std::string error;
     ASSERT_TRUE(tarvexsim::ParseRegText(Utf16Le(text), "export.reg", registry, error)) << error;
 
-    const RegistryKey* key = Registry::Find(
-        *registry.Root(tarvexsim::kHkeyLocalMachine),
-        u"system\\currentcontrolset\\enum\\pci\\ven_8086&dev_244e&subsys_00000000&rev_d9\\3&2411E6FE&0&F0");
+    const RegistryKey* key = Registry::Find(*registry.Root(tarvexsim::kHkeyLocalMachine),
+                                            u"system\\currentcontrolset\\enum\\pci\\ven_8086&dev_"
+                                            u"244e&subsys_00000000&rev_d9\\3&2411E6FE&0&F0");
     ASSERT_NE(key, nullptr) << "names compare without regard to case";
     ASSERT_EQ(key->values().size(), 5u);
     const auto& v = key->values();
     EXPECT_EQ(v[0].name, u"DeviceDesc");
     EXPECT_EQ(v[0].type, tarvexsim::kRegSz);
-    EXPECT_EQ(v[0].data, tarvexsim::TextData(
-                             u"@machine.inf,%pci\\ven_8086&dev_244e.devicedesc%;Intel(R) 82801 PCI Bridge \u2013 244E"));
+    EXPECT_EQ(v[0].data, tarvexsim::TextData(u"@machine.inf,%pci\\ven_8086&dev_244e.devicedesc%;"
+                                             u"Intel(R) 82801 PCI Bridge \u2013 244E"));
     EXPECT_EQ(v[1].type, tarvexsim::kRegDword);
     EXPECT_EQ(v[1].data, (std::vector<uint8_t>{0x12, 0, 0, 0}));
     EXPECT_EQ(v[2].type, tarvexsim::kRegMultiSz);
@@ -115,10 +129,12 @@ TEST(RegFile, ReadsAFileAsWindowsExportsIt) {
 TEST(RegFile, Regedit4InUtf8) {
     Registry registry;
     std::string error;
-    ASSERT_TRUE(tarvexsim::ParseRegText("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Enum\\PCI\\X]\n\"DeviceDesc\"=\"Ger\xC3\xA4t\"\n",
-                                        "nine.reg", registry, error))
+    ASSERT_TRUE(tarvexsim::ParseRegText(
+        "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Enum\\PCI\\X]\n\"DeviceDesc\"=\"Ger\xC3\xA4t\"\n",
+        "nine.reg", registry, error))
         << error;
-    const RegistryKey* key = Registry::Find(*registry.Root(tarvexsim::kHkeyLocalMachine), u"Enum\\PCI\\X");
+    const RegistryKey* key =
+        Registry::Find(*registry.Root(tarvexsim::kHkeyLocalMachine), u"Enum\\PCI\\X");
     ASSERT_NE(key, nullptr);
     EXPECT_EQ(key->values()[0].data, tarvexsim::TextData(u"Ger\u00e4t"));
 }

@@ -1,7 +1,7 @@
 // Two processes on one machine file share its cards; private state shares nothing.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -10,9 +10,9 @@
 #include <fstream>
 #include <string>
 
+#include "simulator.h"
 #include "tarvex_mmio.h"
 #include "zyndrvx.h"
-#include "simulator.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ constexpr uint64_t kLoopBar0 = 0xfd000000;
 
 // A copy of the bench in a folder of its own, so its shared state is this test's.
 class SharedBench : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("tarvex-shared-" + std::to_string(::getpid()));
         fs::create_directories(dir);

@@ -21,7 +21,8 @@ constexpr uint64_t kMem = 0x40200;  // IORESOURCE_MEM, sized
 
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     if (!out) ADD_FAILURE() << "cannot write " << path;
 }
 
@@ -33,7 +34,9 @@ Function::Function(FakeSysfs& owner, std::string address)
     Write();
 }
 
-std::string Function::Dir() const { return owner_.DevicesDir() + "/0000:" + address_; }
+std::string Function::Dir() const {
+    return owner_.DevicesDir() + "/0000:" + address_;
+}
 
 Function& Function::Dword(uint8_t offset, uint32_t value) {
     for (unsigned i = 0; i < 4 && offset + i < config_.size(); ++i)
@@ -161,7 +164,9 @@ Function& FakeSysfs::Add(const std::string& address) {
     return *slot;
 }
 
-void FakeSysfs::Use() const { ::setenv("ZYNDRVX_ROOT", root_.c_str(), 1); }
+void FakeSysfs::Use() const {
+    ::setenv("ZYNDRVX_ROOT", root_.c_str(), 1);
+}
 
 std::vector<uint8_t> FakeSysfs::File(const std::string& address, const std::string& name) const {
     std::ifstream in(DevicesDir() + "/0000:" + address + "/" + name, std::ios::binary);

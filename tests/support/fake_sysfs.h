@@ -21,7 +21,7 @@ class FakeSysfs;
 
 // One PCI function; every setter rewrites its files at once.
 class Function {
-public:
+  public:
     Function(FakeSysfs& owner, std::string address);
 
     Function& Ids(uint16_t vendor, uint16_t device);
@@ -33,7 +33,7 @@ public:
     Function& Interrupt(uint8_t pin, uint8_t line);
     Function& Buses(uint8_t primary, uint8_t secondary, uint8_t subordinate);
     Function& Dword(uint8_t offset, uint32_t value);
-    Function& Fill(uint8_t byte);      // every configuration byte
+    Function& Fill(uint8_t byte);       // every configuration byte
     Function& ConfigSize(size_t size);  // bytes the config file holds (default 256)
 
     // An assigned BAR: its register and line `index` of the resource file, and a
@@ -44,7 +44,7 @@ public:
     const std::string& address() const { return address_; }
     std::string Dir() const;
 
-private:
+  private:
     void Write() const;
 
     FakeSysfs& owner_;
@@ -57,7 +57,7 @@ private:
 };
 
 class FakeSysfs {
-public:
+  public:
     FakeSysfs();
     ~FakeSysfs();
     FakeSysfs(const FakeSysfs&) = delete;
@@ -75,7 +75,7 @@ public:
     // The bytes of a file below the tree, e.g. File("01:00.0", "resource0").
     std::vector<uint8_t> File(const std::string& address, const std::string& name) const;
 
-private:
+  private:
     std::string root_;
     std::map<std::string, std::unique_ptr<Function>> functions_;
 };

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "zyndrvx.h"
 #include "simulator.h"
+#include "zyndrvx.h"
 
 namespace simtest {
 
@@ -22,7 +22,9 @@ inline void UseMachine(const char* name) {
     ::setenv("TARVEX_SIM_STATE", "private", 1);
 }
 
-inline tarvexsim::Machine& Sim() { return *tarvexsim::Machine::Active(); }
+inline tarvexsim::Machine& Sim() {
+    return *tarvexsim::Machine::Active();
+}
 
 struct Access {
     uint32_t card;  // index in the machine file

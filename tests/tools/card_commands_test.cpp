@@ -6,10 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <chrono>
 #include <string>
 #include <thread>
 
@@ -26,7 +26,7 @@ using shelltest::Shell;
 
 // A machine file of its own, so that its shared state belongs to this test alone.
 class CardCommands : public ::testing::Test {
-protected:
+  protected:
     void Use(const std::string& source) {
         dir = fs::temp_directory_path() / ("tarvex-cards-" + std::to_string(::getpid()));
         fs::create_directories(dir);
@@ -51,9 +51,10 @@ protected:
 TEST_F(CardCommands, LoopbackRoundTripOnTheDemoMachine) {
     Use(TARVEX_DEMO_MACHINE);
     EXPECT_EQ(Tarvex("list").out, "0 494f 02:00.0 0xfdfff000\n2 0101 01:00.0 0xfd000000\n");
-    EXPECT_EQ(Tarvex("list --json").out,
-              "[\n  {\"id\": 0, \"kind\": \"494f\", \"address\": \"02:00.0\", \"bar0\": 4261408768},\n"
-              "  {\"id\": 2, \"kind\": \"0101\", \"address\": \"01:00.0\", \"bar0\": 4244635648}\n]\n");
+    EXPECT_EQ(
+        Tarvex("list --json").out,
+        "[\n  {\"id\": 0, \"kind\": \"494f\", \"address\": \"02:00.0\", \"bar0\": 4261408768},\n"
+        "  {\"id\": 2, \"kind\": \"0101\", \"address\": \"01:00.0\", \"bar0\": 4244635648}\n]\n");
     for (const char* step : {"dir 2 1 out", "dir 2 J8 in", "set 2 1PA 0x5a"}) {
         const Output r = Tarvex(step);
         EXPECT_EQ(r.status, 0) << step << ": " << r.err;
@@ -78,11 +79,8 @@ TEST_F(CardCommands, DirKeepsTheOtherConnectorAndGetChangesNoDirection) {
         uint8_t direction;
     } steps[] = {
         {"dir 2 1 out", 0xF0},  // v AND 0x70, with the ID bits read back from the card
-        {"dir 2 2 out", 0x80},
-        {"dir 2 J8 in", 0xF0},  // v OR 0x70
-        {"dir 2 J6 in", 0xF7},
-        {"get 2 1PB", 0xF7},
-        {"set 2 2PC 7", 0xF7},
+        {"dir 2 2 out", 0x80}, {"dir 2 J8 in", 0xF0},  // v OR 0x70
+        {"dir 2 J6 in", 0xF7}, {"get 2 1PB", 0xF7},   {"set 2 2PC 7", 0xF7},
     };
     for (const auto& s : steps) {
         const uint64_t mark = sim->TraceNext();
@@ -101,7 +99,8 @@ TEST_F(CardCommands, StatusResetAndInterruptThroughTheSingleCardOperations) {
         const char* status;  // what 'status 2' prints afterwards
     } steps[] = {
         {"irq 2 on", "0x01\n"},
-        {"dir 2 1 out", "0x07\n"},  // J8's lines follow J6's latches: a change
+        // J8's lines follow J6's latches: a change
+        {"dir 2 1 out", "0x07\n"},
         {"irq 2 ack", "0x01\n"},
         {"set 2 1PB 0x3c", "0x07\n"},
         {"irq 2 off", "0x02\n"},
@@ -147,7 +146,8 @@ TEST_F(CardCommands, SimDrivesTheMachineFromOutside) {
               std::string::npos)
         << show.out;
     const Output json = Tarvex("sim show --json");
-    EXPECT_NE(json.out.find("\"id\": 0, \"kind\": \"494f\", \"address\": \"02:00.0\""), std::string::npos)
+    EXPECT_NE(json.out.find("\"id\": 0, \"kind\": \"494f\", \"address\": \"02:00.0\""),
+              std::string::npos)
         << json.out;
     const Output trace = Tarvex("sim trace");
     EXPECT_NE(trace.out.find(" 0 load 0x00c 0x01"), std::string::npos) << "get read 2PA at 4 x 3";
@@ -159,12 +159,15 @@ TEST_F(CardCommands, SimDrivesTheMachineFromOutside) {
 TEST_F(CardCommands, MonitorSeesAChangeMadeByAnotherProcess) {
     Use(TARVEX_DEMO_MACHINE);
     const std::string vcd = (dir / "ports.vcd").string();
-    const std::string command = "TARVEX_SIM='" + machine + "' TARVEX_SIM_STATE=shared '" TARVEX_BINARY
-                                "' monitor --count 1 --duration 20 --vcd '" + vcd + "' 0 2PB";
+    const std::string command = "TARVEX_SIM='" + machine +
+                                "' TARVEX_SIM_STATE=shared '" TARVEX_BINARY
+                                "' monitor --count 1 --duration 20 --vcd '" +
+                                vcd + "' 0 2PB";
     Output monitor;
     std::thread watch([&] { monitor = Shell(command); });
     // Once the monitor is polling, a second process changes the lines it reads.
-    for (int i = 0; i < 100 && !fs::exists(vcd); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    for (int i = 0; i < 100 && !fs::exists(vcd); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(Tarvex("sim inputs 0 2 0xff 0x42 0x81").status, 0);
     watch.join();
@@ -214,8 +217,9 @@ TEST_F(CardCommands, ErrorsSayWhy) {
         {"unmappable.toml", "get 0 1PA", 1,
          "tarvex: the 0101 card at 00:01.0 is not opened: window 0xe0000000-0xe03fffff is not "
          "inside the BAR0 window of any card"},
-        {"unassigned.toml", "list", 1, "the 0101 card at 00:01.0 is not opened: its BAR0 is not "
-                                       "assigned\ntarvex: no TARVEX card found\n"},
+        {"unassigned.toml", "list", 1,
+         "the 0101 card at 00:01.0 is not opened: its BAR0 is not "
+         "assigned\ntarvex: no TARVEX card found\n"},
         {"five_cards.toml", "list", 0,
          "the 494f card at 00:01.0 is not opened: only the first four cards are"},
         {"same_id.toml", "list", 0,
@@ -240,7 +244,8 @@ TEST(CardCommandsStart, AMissingMachineFileIsNamed) {
         << r.err;
     const Output sim = Shell("env -u TARVEX_SIM '" TARVEX_BINARY "' sim show");
     EXPECT_EQ(sim.status, 2);
-    EXPECT_NE(sim.err.find("no simulated machine: set TARVEX_SIM or give --machine FILE"), std::string::npos);
+    EXPECT_NE(sim.err.find("no simulated machine: set TARVEX_SIM or give --machine FILE"),
+              std::string::npos);
 }
 
 // Without root the kernel keeps resourceN to root: here a fake tree whose resource0
@@ -250,7 +255,8 @@ TEST(CardCommandsStart, WithoutPermissionTheWindowIsNotMapped) {
     sys.Add("00:01.0").Ids(0x534e, 0x0101).MemBar(0, 0xfd000000, 0x400000);
     std::string prefix;
     if (::geteuid() == 0) {
-        if (Shell("command -v setpriv").status != 0) GTEST_SKIP() << "setpriv (util-linux) is missing";
+        if (Shell("command -v setpriv").status != 0)
+            GTEST_SKIP() << "setpriv (util-linux) is missing";
         prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
         if (Shell(prefix + "'" TARVEX_BINARY "' --version").status != 0)
             GTEST_SKIP() << "an unprivileged user cannot run the build's binary in this folder";
@@ -259,16 +265,19 @@ TEST(CardCommandsStart, WithoutPermissionTheWindowIsNotMapped) {
         fs::permissions(entry.path(), entry.is_directory() ? fs::perms(0755) : fs::perms(0644));
     fs::permissions(sys.root(), fs::perms(0755));
     fs::permissions(sys.Add("00:01.0").Dir() + "/resource0", fs::perms(0600));
-    const Output r = Shell(prefix + "env -u TARVEX_SIM ZYNDRVX_ROOT='" + sys.root() + "' '" TARVEX_BINARY "' get 0 1PA");
+    const Output r = Shell(prefix + "env -u TARVEX_SIM ZYNDRVX_ROOT='" + sys.root() +
+                           "' '" TARVEX_BINARY "' get 0 1PA");
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("is not opened: permission denied opening " + sys.Add("00:01.0").Dir() + "/resource0"),
+    EXPECT_NE(r.err.find("is not opened: permission denied opening " + sys.Add("00:01.0").Dir() +
+                         "/resource0"),
               std::string::npos)
         << r.err;
 }
 
 TEST_F(CardCommands, HelpOfEachCommand) {
     Use(TARVEX_DEMO_MACHINE);
-    for (const char* command : {"list", "get", "set", "dir", "status", "reset", "irq", "monitor", "sim"}) {
+    for (const char* command :
+         {"list", "get", "set", "dir", "status", "reset", "irq", "monitor", "sim"}) {
         const Output r = Tarvex(std::string(command) + " --help");
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out.rfind(std::string("Usage: tarvex ") + command, 0), 0u) << r.out;

@@ -71,13 +71,14 @@ TEST(ScanCommand, JsonForScripts) {
     BuildBench(sys);
     const Output r = Tarvex("scan --json", sys.root());
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out,
-              "[\n  {\"address\": \"00:00.0\", \"class\": 1536, \"vendor\": 32902, \"device\": 4663, "
-              "\"revision\": 2, \"bar0\": 0},\n"
-              "  {\"address\": \"00:1e.0\", \"class\": 1540, \"vendor\": 32902, \"device\": 9294, "
-              "\"revision\": 217, \"bar0\": 0},\n"
-              "  {\"address\": \"01:00.0\", \"class\": 4480, \"vendor\": 21326, \"device\": 257, "
-              "\"revision\": 0, \"bar0\": 4261412864}\n]\n");
+    EXPECT_EQ(
+        r.out,
+        "[\n  {\"address\": \"00:00.0\", \"class\": 1536, \"vendor\": 32902, \"device\": 4663, "
+        "\"revision\": 2, \"bar0\": 0},\n"
+        "  {\"address\": \"00:1e.0\", \"class\": 1540, \"vendor\": 32902, \"device\": 9294, "
+        "\"revision\": 217, \"bar0\": 0},\n"
+        "  {\"address\": \"01:00.0\", \"class\": 4480, \"vendor\": 21326, \"device\": 257, "
+        "\"revision\": 0, \"bar0\": 4261412864}\n]\n");
 }
 
 TEST(ScanCommand, VerboseAddsRegistersAndTheBusTree) {
@@ -85,32 +86,33 @@ TEST(ScanCommand, VerboseAddsRegistersAndTheBusTree) {
     BuildBench(sys);
     const Output r = Tarvex("scan --verbose", sys.root());
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out,
-              "00:00.0 0600: 8086:1237 (rev 02)\n"
-              "\tSubsystem 0000:0000, header type 00, interrupt line 0\n"
-              "\tBAR0 00000000 BAR1 00000000 BAR2 00000000 BAR3 00000000 BAR4 00000000 BAR5 00000000\n"
-              "\tROM 00000000\n"
-              "\tDescription \"Device 8086:1237\"\n"
-              "\tHardware key PCI\\VEN_8086&DEV_1237&SUBSYS_00000000&REV_02\\4&1D5C3A00&0&00\n"
-              "\tClass GUID {4D36E97D-E325-11CE-BFC1-08002BE10318}\n"
-              "00:1e.0 0604: 8086:244e (rev d9)\n"
-              "\tSubsystem 0000:0000, header type 01, interrupt line 0\n"
-              "\tBAR0 00000000 BAR1 00000000 BAR2 00000000 BAR3 00000000 BAR4 00000000 BAR5 00000000\n"
-              "\tROM 00000000\n"
-              "\tDescription \"Device 8086:244e\"\n"
-              "\tHardware key PCI\\VEN_8086&DEV_244E&SUBSYS_00000000&REV_D9\\4&1D5C3A00&0&F0\n"
-              "\tClass GUID {4D36E97D-E325-11CE-BFC1-08002BE10318}\n"
-              "01:00.0 1180: 534e:0101\n"
-              "\tSubsystem 534e:0002, header type 00, interrupt line 11, bus mastering\n"
-              "\tBAR0 fe000000 BAR1 0000e001 BAR2 00000000 BAR3 00000000 BAR4 00000000 BAR5 00000000\n"
-              "\tROM 00000000\n"
-              "\tDescription \"TARVEX PCI Express Digital I/O Card\"\n"
-              "\tHardware key PCI\\VEN_534E&DEV_0101&SUBSYS_0002534E&REV_00\\4&1D5C4A11&0&00\n"
-              "\tClass GUID {7A1C3E52-0B4D-4E8F-9C61-534E494F0101}\n"
-              "\n"
-              "Bus tree:\n"
-              "bus 00, subordinate 01\n"
-              "  bus 01 behind 00:1e.0: primary 00, secondary 01, subordinate 01\n");
+    EXPECT_EQ(
+        r.out,
+        "00:00.0 0600: 8086:1237 (rev 02)\n"
+        "\tSubsystem 0000:0000, header type 00, interrupt line 0\n"
+        "\tBAR0 00000000 BAR1 00000000 BAR2 00000000 BAR3 00000000 BAR4 00000000 BAR5 00000000\n"
+        "\tROM 00000000\n"
+        "\tDescription \"Device 8086:1237\"\n"
+        "\tHardware key PCI\\VEN_8086&DEV_1237&SUBSYS_00000000&REV_02\\4&1D5C3A00&0&00\n"
+        "\tClass GUID {4D36E97D-E325-11CE-BFC1-08002BE10318}\n"
+        "00:1e.0 0604: 8086:244e (rev d9)\n"
+        "\tSubsystem 0000:0000, header type 01, interrupt line 0\n"
+        "\tBAR0 00000000 BAR1 00000000 BAR2 00000000 BAR3 00000000 BAR4 00000000 BAR5 00000000\n"
+        "\tROM 00000000\n"
+        "\tDescription \"Device 8086:244e\"\n"
+        "\tHardware key PCI\\VEN_8086&DEV_244E&SUBSYS_00000000&REV_D9\\4&1D5C3A00&0&F0\n"
+        "\tClass GUID {4D36E97D-E325-11CE-BFC1-08002BE10318}\n"
+        "01:00.0 1180: 534e:0101\n"
+        "\tSubsystem 534e:0002, header type 00, interrupt line 11, bus mastering\n"
+        "\tBAR0 fe000000 BAR1 0000e001 BAR2 00000000 BAR3 00000000 BAR4 00000000 BAR5 00000000\n"
+        "\tROM 00000000\n"
+        "\tDescription \"TARVEX PCI Express Digital I/O Card\"\n"
+        "\tHardware key PCI\\VEN_534E&DEV_0101&SUBSYS_0002534E&REV_00\\4&1D5C4A11&0&00\n"
+        "\tClass GUID {7A1C3E52-0B4D-4E8F-9C61-534E494F0101}\n"
+        "\n"
+        "Bus tree:\n"
+        "bus 00, subordinate 01\n"
+        "  bus 01 behind 00:1e.0: primary 00, secondary 01, subordinate 01\n");
 }
 
 TEST(ScanCommand, NoPciBusIsAnErrorWithTheReason) {
@@ -150,8 +152,8 @@ TEST(ScanCommand, HelpVersionAndUsageErrors) {
 }
 
 TEST(ScanCommand, ListsTheSimulatedDemoMachine) {
-    const Output r = Shell("TARVEX_SIM='" TARVEX_DEMO_MACHINE "' TARVEX_SIM_STATE=private '" TARVEX_BINARY
-                           "' scan");
+    const Output r = Shell("TARVEX_SIM='" TARVEX_DEMO_MACHINE
+                           "' TARVEX_SIM_STATE=private '" TARVEX_BINARY "' scan");
     ASSERT_EQ(r.status, 0) << r.err;
     const std::vector<std::string> lines = SortedLines(r.out);
     EXPECT_EQ(lines.size(), 14u) << r.out;
@@ -205,9 +207,11 @@ std::vector<std::string> QuotedFields(const std::string& line) {
 TEST(ScanCommand, RecordsOfThisMachineCarryTheNamesLspciShows) {
     if (!std::filesystem::is_directory("/sys/bus/pci/devices"))
         GTEST_SKIP() << "this machine has no /sys/bus/pci";
-    if (Shell("command -v lspci").status != 0 || !std::filesystem::exists("/usr/share/misc/pci.ids"))
+    if (Shell("command -v lspci").status != 0 ||
+        !std::filesystem::exists("/usr/share/misc/pci.ids"))
         GTEST_SKIP() << "lspci and pci.ids (Debian packages pciutils, pci.ids) are not installed";
-    const Output ours = Shell("env -u ZYNDRVX_ROOT -u TARVEX_PCI_IDS '" TARVEX_BINARY "' scan --verbose");
+    const Output ours =
+        Shell("env -u ZYNDRVX_ROOT -u TARVEX_PCI_IDS '" TARVEX_BINARY "' scan --verbose");
     const Output lspci = Shell("lspci -mm");
     ASSERT_EQ(ours.status, 0) << ours.err;
 
@@ -217,7 +221,8 @@ TEST(ScanCommand, RecordsOfThisMachineCarryTheNamesLspciShows) {
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line[0] != '\t') slot = line.substr(0, 7);
         const std::string tag = "\tDescription \"";
-        if (line.rfind(tag, 0) == 0) descriptions[slot] = line.substr(tag.size(), line.size() - tag.size() - 1);
+        if (line.rfind(tag, 0) == 0)
+            descriptions[slot] = line.substr(tag.size(), line.size() - tag.size() - 1);
     }
     std::istringstream listing(lspci.out);
     int compared = 0;

@@ -17,8 +17,8 @@ namespace {
 // Says why a TARVEX card found by the scan has no slot.
 void ExplainUnopened(const OrtexCardStatus& card) {
     char name[64];
-    std::snprintf(name, sizeof name, "the %s card at %02x:%02x.%x", TarvexKindName(card.kind), card.bus,
-                  card.device, card.function);
+    std::snprintf(name, sizeof name, "the %s card at %02x:%02x.%x", TarvexKindName(card.kind),
+                  card.bus, card.device, card.function);
     switch (card.state) {
         case ORTEX_CARD_BEYOND_FOURTH:
             Error("%s is not opened: only the first four cards are", name);
@@ -27,14 +27,17 @@ void ExplainUnopened(const OrtexCardStatus& card) {
             Error("%s is not opened: its BAR0 is not assigned", name);
             break;
         case ORTEX_CARD_BAR0_ABOVE_4G:
-            Error("%s is not opened: its BAR0 is a 64-bit window above 4 GiB, out of the library's reach",
-                  name);
+            Error(
+                "%s is not opened: its BAR0 is a 64-bit window above 4 GiB, out of the library's "
+                "reach",
+                name);
             break;
         case ORTEX_CARD_MAP_FAILED:
             Error("%s is not opened: %s", name, card.detail);
             break;
         case ORTEX_CARD_SHADOWED:
-            Error("%s is not reachable: a card later in device order reports the same card ID", name);
+            Error("%s is not reachable: a card later in device order reports the same card ID",
+                  name);
             break;
         default:
             break;
@@ -45,14 +48,19 @@ void ExplainUnopened(const OrtexCardStatus& card) {
 
 bool EqualsIgnoringCase(const char* a, const char* b) {
     for (; *a != '\0' && *b != '\0'; ++a, ++b)
-        if (std::toupper(static_cast<unsigned char>(*a)) != std::toupper(static_cast<unsigned char>(*b)))
+        if (std::toupper(static_cast<unsigned char>(*a)) !=
+            std::toupper(static_cast<unsigned char>(*b)))
             return false;
     return *a == *b;
 }
 
-Cards::Cards() : opened_(Ortex_open2() == 0) { Ortex_getvalidid2(valid_); }
+Cards::Cards() : opened_(Ortex_open2() == 0) {
+    Ortex_getvalidid2(valid_);
+}
 
-Cards::~Cards() { Ortex_close2(); }
+Cards::~Cards() {
+    Ortex_close2();
+}
 
 bool Cards::ExplainMissing() const {
     bool any = false;
@@ -108,7 +116,8 @@ bool ParsePort(const char* text, int32_t& reg) {
 }
 
 bool ParseByte(const char* text, int32_t& value) {
-    if (*text == '\0' || *text == '-' || std::isspace(static_cast<unsigned char>(*text))) return false;
+    if (*text == '\0' || *text == '-' || std::isspace(static_cast<unsigned char>(*text)))
+        return false;
     char* end = nullptr;
     const unsigned long v = std::strtoul(text, &end, 0);
     if (*end != '\0' || v > 255) return false;
@@ -117,9 +126,12 @@ bool ParseByte(const char* text, int32_t& value) {
 }
 
 bool ParseConnector(const char* text, int& connector) {
-    if (EqualsIgnoringCase(text, "1") || EqualsIgnoringCase(text, "J6")) connector = 1;
-    else if (EqualsIgnoringCase(text, "2") || EqualsIgnoringCase(text, "J8")) connector = 2;
-    else return false;
+    if (EqualsIgnoringCase(text, "1") || EqualsIgnoringCase(text, "J6"))
+        connector = 1;
+    else if (EqualsIgnoringCase(text, "2") || EqualsIgnoringCase(text, "J8"))
+        connector = 2;
+    else
+        return false;
     return true;
 }
 

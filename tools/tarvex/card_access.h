@@ -11,7 +11,7 @@ bool EqualsIgnoringCase(const char* a, const char* b);
 
 // Opens every card for the life of one command, and closes them again.
 class Cards {
-public:
+  public:
     Cards();
     ~Cards();
     Cards(const Cards&) = delete;
@@ -24,7 +24,7 @@ public:
     bool ExplainMissing() const;
     std::string PresentIds() const;
 
-private:
+  private:
     bool opened_;
     int32_t valid_[4] = {};
 };

@@ -21,7 +21,7 @@ namespace {
 // PORT, PORT.LINE, PORT=VALUE or PORT.LINE=VALUE.
 struct PortTarget {
     int32_t reg;
-    int line;       // -1 for the whole port
+    int line;  // -1 for the whole port
     bool hasValue;
     int32_t value;
 };
@@ -150,12 +150,15 @@ void IrqHelp() {
 // The single-card operations act on the card that the last multi-card access
 // reached; register 255 is refused by Ortex_in2 but still makes the card current,
 // with no access to it.
-void MakeCurrent(int32_t id) { Ortex_in2(id, TARVEX_REG_CONTROL); }
+void MakeCurrent(int32_t id) {
+    Ortex_in2(id, TARVEX_REG_CONTROL);
+}
 
 // Rewrites register 6 of card `id` so that `connector` is an input or an output.
 void SetDirection(int32_t id, int connector, bool input) {
     const auto read = static_cast<unsigned>(Ortex_in2(id, TARVEX_REG_DIRECTION));
-    Ortex_out2(id, TARVEX_REG_DIRECTION, static_cast<int32_t>(TarvexDirectionValue(read, connector, input)));
+    Ortex_out2(id, TARVEX_REG_DIRECTION,
+               static_cast<int32_t>(TarvexDirectionValue(read, connector, input)));
 }
 
 // CARD as the only argument of `command`; -1 after a usage error.
@@ -176,7 +179,9 @@ int32_t OnlyCard(int argc, char** argv, const char* command, int& status) {
 
 int RunStatus(int argc, char** argv) {
     bool numeric = false;
-    if (const int status = ParseOptions(argc, argv, "status", StatusHelp, {{"numeric", 'n', &numeric}}); status >= 0)
+    if (const int status =
+            ParseOptions(argc, argv, "status", StatusHelp, {{"numeric", 'n', &numeric}});
+        status >= 0)
         return status;
     int status = kExitOk;
     const int32_t id = OnlyCard(argc, argv, "status", status);
@@ -189,8 +194,7 @@ int RunStatus(int argc, char** argv) {
 }
 
 int RunReset(int argc, char** argv) {
-    if (const int status = ParseOptions(argc, argv, "reset", ResetHelp); status >= 0)
-        return status;
+    if (const int status = ParseOptions(argc, argv, "reset", ResetHelp); status >= 0) return status;
     int status = kExitOk;
     const int32_t id = OnlyCard(argc, argv, "reset", status);
     if (id < 0) return status;
@@ -202,8 +206,7 @@ int RunReset(int argc, char** argv) {
 }
 
 int RunIrq(int argc, char** argv) {
-    if (const int status = ParseOptions(argc, argv, "irq", IrqHelp); status >= 0)
-        return status;
+    if (const int status = ParseOptions(argc, argv, "irq", IrqHelp); status >= 0) return status;
     if (argc - optind != 2) return UsageError("irq", "expected CARD on|off|ack");
     int32_t id;
     if (!ParseCard(argv[optind], id))
@@ -238,9 +241,10 @@ int RunList(int argc, char** argv) {
         info.size = sizeof info;
         if (Ortex_ext_card(id, &info) != 0 || info.valid != 1) continue;
         if (json) {
-            std::printf("%s\n  {\"id\": %d, \"kind\": \"%s\", \"address\": \"%02x:%02x.%x\", \"bar0\": %u}",
-                        first ? "" : ",", id, TarvexKindName(info.kind), info.bus, info.device,
-                        info.function, info.bar0 & ~0xFu);
+            std::printf(
+                "%s\n  {\"id\": %d, \"kind\": \"%s\", \"address\": \"%02x:%02x.%x\", \"bar0\": %u}",
+                first ? "" : ",", id, TarvexKindName(info.kind), info.bus, info.device,
+                info.function, info.bar0 & ~0xFu);
             first = false;
             continue;
         }
@@ -262,7 +266,8 @@ int RunList(int argc, char** argv) {
 
 int RunGet(int argc, char** argv) {
     bool numeric = false;
-    if (const int status = ParseOptions(argc, argv, "get", GetHelp, {{"numeric", 'n', &numeric}}); status >= 0)
+    if (const int status = ParseOptions(argc, argv, "get", GetHelp, {{"numeric", 'n', &numeric}});
+        status >= 0)
         return status;
     if (argc - optind < 2) return UsageError("get", "expected CARD PORT[.LINE]...");
     int32_t id;
@@ -272,7 +277,8 @@ int RunGet(int argc, char** argv) {
     for (int i = optind + 1; i < argc; ++i) {
         PortTarget target;
         if (!ParseTarget(argv[i], target) || target.hasValue)
-            return UsageError("get", "'%s' is no PORT or PORT.LINE (1PA .. 2PC, lines 0 to 7)", argv[i]);
+            return UsageError("get", "'%s' is no PORT or PORT.LINE (1PA .. 2PC, lines 0 to 7)",
+                              argv[i]);
         targets.push_back(target);
     }
     Cards cards;
@@ -304,9 +310,12 @@ int RunSet(int argc, char** argv) {
             SetHelp();
             return kExitOk;
         }
-        if (c == 'o') output = true;
-        else if (c == 't') toggle = true;
-        else return UsageError("set", "unknown option '%s'", argv[optind - 1]);
+        if (c == 'o')
+            output = true;
+        else if (c == 't')
+            toggle = true;
+        else
+            return UsageError("set", "unknown option '%s'", argv[optind - 1]);
     }
     if (argc - optind < 2) return UsageError("set", "expected CARD PORT=BYTE...");
     int32_t id;
@@ -314,10 +323,12 @@ int RunSet(int argc, char** argv) {
         return UsageError("set", "CARD must be a card ID from 0 to 3, not '%s'", argv[optind]);
     std::vector<PortTarget> targets;
     int32_t reg, value;
-    if (!toggle && argc - optind == 3 && ParsePort(argv[optind + 1], reg) && std::strchr(argv[optind + 2], '=') == nullptr) {
+    if (!toggle && argc - optind == 3 && ParsePort(argv[optind + 1], reg) &&
+        std::strchr(argv[optind + 2], '=') == nullptr) {
         // The short form: CARD PORT BYTE.
         if (!ParseByte(argv[optind + 2], value))
-            return UsageError("set", "BYTE must be a number from 0 to 255 (0x5a, 90), not '%s'", argv[optind + 2]);
+            return UsageError("set", "BYTE must be a number from 0 to 255 (0x5a, 90), not '%s'",
+                              argv[optind + 2]);
         targets.push_back({reg, -1, true, value});
     } else {
         for (int i = optind + 1; i < argc; ++i) {
@@ -325,7 +336,9 @@ int RunSet(int argc, char** argv) {
             if (!ParseTarget(argv[i], target))
                 return UsageError("set", "'%s' is no PORT=BYTE or PORT.LINE=0|1", argv[i]);
             if (toggle ? (target.hasValue || target.line < 0) : !target.hasValue)
-                return UsageError("set", toggle ? "--toggle takes PORT.LINE, not '%s'" : "'%s' has no value", argv[i]);
+                return UsageError(
+                    "set", toggle ? "--toggle takes PORT.LINE, not '%s'" : "'%s' has no value",
+                    argv[i]);
             if (target.hasValue && (target.line >= 0 ? target.value > 1 : target.value > 255))
                 return UsageError("set", "the value of '%s' is out of range", argv[i]);
             targets.push_back(target);
@@ -356,8 +369,7 @@ int RunSet(int argc, char** argv) {
 }
 
 int RunDir(int argc, char** argv) {
-    if (const int status = ParseOptions(argc, argv, "dir", DirHelp); status >= 0)
-        return status;
+    if (const int status = ParseOptions(argc, argv, "dir", DirHelp); status >= 0) return status;
     if (argc - optind != 3) return UsageError("dir", "expected CARD CONNECTOR in|out");
     int32_t id;
     int connector;

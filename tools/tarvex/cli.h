@@ -18,7 +18,6 @@ constexpr int kExitUsage = 2;
 // "tarvex: <message>" and a pointer to --help on standard error; returns kExitUsage.
 [[gnu::format(printf, 2, 3)]] int UsageError(const char* command, const char* format, ...);
 
-
 // The registry data of a record, one tab-indented line each.
 void PrintRegistryData(const ::OrtexPciFunction& f);
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "card_access.h"
-#include "ortex.h"
 #include "cli.h"
+#include "ortex.h"
 #include "tarvex_card.h"
 #include "vcd_writer.h"
 
@@ -20,7 +20,9 @@ namespace {
 
 std::atomic<bool> s_stop{false};
 
-void OnInterrupt(int) { s_stop = true; }
+void OnInterrupt(int) {
+    s_stop = true;
+}
 
 void Help() {
     std::printf(
@@ -62,9 +64,12 @@ bool PositiveNumber(const char* text, double& out) {
 
 int RunMonitor(int argc, char** argv) {
     static const option kOptions[] = {
-        {"interval", required_argument, nullptr, 'i'}, {"count", required_argument, nullptr, 'c'},
-        {"duration", required_argument, nullptr, 'd'}, {"vcd", required_argument, nullptr, 'o'},
-        {"numeric", no_argument, nullptr, 'n'},        {"help", no_argument, nullptr, 'h'},
+        {"interval", required_argument, nullptr, 'i'},
+        {"count", required_argument, nullptr, 'c'},
+        {"duration", required_argument, nullptr, 'd'},
+        {"vcd", required_argument, nullptr, 'o'},
+        {"numeric", no_argument, nullptr, 'n'},
+        {"help", no_argument, nullptr, 'h'},
         {nullptr, 0, nullptr, 0},
     };
     double intervalMs = 10, count = 0, duration = 0;
@@ -79,15 +84,18 @@ int RunMonitor(int argc, char** argv) {
                 return kExitOk;
             case 'i':
                 if (!PositiveNumber(optarg, intervalMs))
-                    return UsageError("monitor", "--interval takes milliseconds above 0, not '%s'", optarg);
+                    return UsageError("monitor", "--interval takes milliseconds above 0, not '%s'",
+                                      optarg);
                 break;
             case 'c':
                 if (!PositiveNumber(optarg, count))
-                    return UsageError("monitor", "--count takes a number above 0, not '%s'", optarg);
+                    return UsageError("monitor", "--count takes a number above 0, not '%s'",
+                                      optarg);
                 break;
             case 'd':
                 if (!PositiveNumber(optarg, duration))
-                    return UsageError("monitor", "--duration takes seconds above 0, not '%s'", optarg);
+                    return UsageError("monitor", "--duration takes seconds above 0, not '%s'",
+                                      optarg);
                 break;
             case 'o':
                 vcdPath = optarg;
@@ -107,7 +115,8 @@ int RunMonitor(int argc, char** argv) {
     for (int i = optind + 1; i < argc; ++i) {
         int32_t reg;
         if (!ParsePort(argv[i], reg))
-            return UsageError("monitor", "PORT must be one of 1PA 1PB 1PC 2PA 2PB 2PC, not '%s'", argv[i]);
+            return UsageError("monitor", "PORT must be one of 1PA 1PB 1PC 2PA 2PB 2PC, not '%s'",
+                              argv[i]);
         regs.push_back(reg);
     }
     Cards cards;
@@ -120,7 +129,8 @@ int RunMonitor(int argc, char** argv) {
     if (!vcdPath.empty()) {
         if (!vcd.Open(vcdPath)) return Error("cannot write %s", vcdPath.c_str());
         for (size_t i = 0; i < regs.size(); ++i)
-            signals.push_back(vcd.AddSignal("card" + std::to_string(id), TarvexPortLabel(regs[i]), values[i]));
+            signals.push_back(
+                vcd.AddSignal("card" + std::to_string(id), TarvexPortLabel(regs[i]), values[i]));
         vcd.Start();
     }
     signal(SIGINT, OnInterrupt);
@@ -132,7 +142,8 @@ int RunMonitor(int argc, char** argv) {
         const uint64_t wake = NowNs() + interval;
         while (!s_stop && NowNs() < wake) {
             const uint64_t left = wake - NowNs();
-            const timespec pause{static_cast<time_t>(left / 1000000000u), static_cast<long>(left % 1000000000u)};
+            const timespec pause{static_cast<time_t>(left / 1000000000u),
+                                 static_cast<long>(left % 1000000000u)};
             nanosleep(&pause, nullptr);
         }
         if (s_stop) break;
@@ -141,8 +152,8 @@ int RunMonitor(int argc, char** argv) {
         for (size_t i = 0; i < regs.size(); ++i) {
             const auto v = static_cast<uint8_t>(Ortex_in2(id, regs[i]));
             if (v == values[i]) continue;
-            std::printf(numeric ? "%.6f %s %u %u\n" : "%.6f %s 0x%02x 0x%02x\n", static_cast<double>(now) / 1e9, TarvexPortLabel(regs[i]),
-                        values[i], v);
+            std::printf(numeric ? "%.6f %s %u %u\n" : "%.6f %s 0x%02x 0x%02x\n",
+                        static_cast<double>(now) / 1e9, TarvexPortLabel(regs[i]), values[i], v);
             std::fflush(stdout);
             if (!vcdPath.empty()) vcd.Change(now, signals[i], v);
             values[i] = v;

@@ -40,15 +40,15 @@ void PrintHelp() {
 void PrintFunction(const OrtexPciFunction& f) {
     std::printf("%02x:%02x.%x %04x: %04x:%04x", f.bus, f.device, f.function, f.classCode >> 8,
                 f.vendorId, f.deviceId);
-    if (const unsigned revision = f.config[0x08]; revision != 0) std::printf(" (rev %02x)", revision);
+    if (const unsigned revision = f.config[0x08]; revision != 0)
+        std::printf(" (rev %02x)", revision);
     std::printf("\n");
 }
 
 void PrintDetails(const OrtexPciFunction& f) {
-    std::printf("\tSubsystem %04x:%04x, header type %02x%s, interrupt line %u%s\n",
-                f.subVendorId, f.subSystemId, f.headerType,
-                (f.headerType & 0x80) != 0 ? " (multi-function)" : "", f.irqLine,
-                (f.flags & 1) != 0 ? ", bus mastering" : "");
+    std::printf("\tSubsystem %04x:%04x, header type %02x%s, interrupt line %u%s\n", f.subVendorId,
+                f.subSystemId, f.headerType, (f.headerType & 0x80) != 0 ? " (multi-function)" : "",
+                f.irqLine, (f.flags & 1) != 0 ? ", bus mastering" : "");
     std::printf("\t");
     for (int i = 0; i < 6; ++i) std::printf("BAR%d %08x%s", i, f.bar[i], i < 5 ? " " : "\n");
     std::printf("\tROM %08x\n", f.romBase);
@@ -66,10 +66,11 @@ void PrintBusTree() {
         if (b.hasBridge == 0)
             std::printf("%sbus %02x, subordinate %02x\n", indent.c_str(), b.number, b.subordinate);
         else
-            std::printf("%sbus %02x behind %02x:%02x.%x: primary %02x, secondary %02x, "
-                        "subordinate %02x\n",
-                        indent.c_str(), b.number, b.bridgeBus, b.bridgeDevice, b.bridgeFunction,
-                        b.primary, b.secondary, b.subordinate);
+            std::printf(
+                "%sbus %02x behind %02x:%02x.%x: primary %02x, secondary %02x, "
+                "subordinate %02x\n",
+                indent.c_str(), b.number, b.bridgeBus, b.bridgeDevice, b.bridgeFunction, b.primary,
+                b.secondary, b.subordinate);
     }
 }
 
@@ -94,10 +95,11 @@ int RunScan(int argc, char** argv) {
             OrtexPciFunction f{};
             f.size = sizeof f;
             if (Ortex_ext_device(i, &f) != 0) break;
-            std::printf("%s\n  {\"address\": \"%02x:%02x.%x\", \"class\": %u, \"vendor\": %u, "
-                        "\"device\": %u, \"revision\": %u, \"bar0\": %u}",
-                        i == 0 ? "" : ",", f.bus, f.device, f.function, f.classCode >> 8, f.vendorId,
-                        f.deviceId, f.config[0x08], f.bar[0]);
+            std::printf(
+                "%s\n  {\"address\": \"%02x:%02x.%x\", \"class\": %u, \"vendor\": %u, "
+                "\"device\": %u, \"revision\": %u, \"bar0\": %u}",
+                i == 0 ? "" : ",", f.bus, f.device, f.function, f.classCode >> 8, f.vendorId,
+                f.deviceId, f.config[0x08], f.bar[0]);
         }
         std::printf("%s]\n", count > 0 ? "\n" : "");
         return kExitOk;

@@ -14,15 +14,17 @@
 #include "cli.h"
 #include "simulator.h"
 #include "tarvex_card.h"
-#include "zyndrvx_ext.h"
 #include "vcd_writer.h"
+#include "zyndrvx_ext.h"
 
 namespace tarvex {
 namespace {
 
 std::atomic<bool> s_interrupted{false};
 
-void OnInterrupt(int) { s_interrupted = true; }
+void OnInterrupt(int) {
+    s_interrupted = true;
+}
 
 void Help() {
     std::printf(
@@ -46,7 +48,9 @@ void Help() {
         "  tarvex sim trace --follow\n");
 }
 
-const char* Kind(const tarvexsim::CardDesc& c) { return TarvexKindName(c.kind); }
+const char* Kind(const tarvexsim::CardDesc& c) {
+    return TarvexKindName(c.kind);
+}
 
 // The bytes in decimal for JSON, else as two hexadecimal digits each.
 std::string Bytes(const std::array<uint8_t, 6>& bytes, const char* separator, bool decimal) {
@@ -61,7 +65,8 @@ std::string Bytes(const std::array<uint8_t, 6>& bytes, const char* separator, bo
 
 int Show(tarvexsim::Machine& m, int argc, char** argv) {
     bool json = false;
-    if (const int status = ParseOptions(argc, argv, "sim", Help, {{"json", 'j', &json}}); status >= 0)
+    if (const int status = ParseOptions(argc, argv, "sim", Help, {{"json", 'j', &json}});
+        status >= 0)
         return status;
     const auto& cards = m.desc().cards;
     if (json) std::printf("[");
@@ -72,24 +77,26 @@ int Show(tarvexsim::Machine& m, int argc, char** argv) {
         std::snprintf(address, sizeof address, "%02x:%02x.%x", c.function.address.bus,
                       c.function.address.device, c.function.address.function);
         if (json) {
-            std::printf("%s\n  {\"id\": %d, \"kind\": \"%s\", \"address\": \"%s\", \"direction\": %u, "
-                        "\"status\": %u, \"latches\": [%s], \"ports\": [%s], \"inputs\": [%s], "
-                        "\"accesses\": %llu, \"stray\": %llu, \"violations\": %llu}",
-                        i == 0 ? "" : ",", c.cardId, Kind(c), address, s.direction, s.status,
-                        Bytes(s.latches, ", ", true).c_str(), Bytes(s.ports, ", ", true).c_str(),
-                        Bytes(s.inputs, ", ", true).c_str(),
-                        static_cast<unsigned long long>(s.counters.accesses),
-                        static_cast<unsigned long long>(s.counters.stray),
-                        static_cast<unsigned long long>(s.counters.violations));
+            std::printf(
+                "%s\n  {\"id\": %d, \"kind\": \"%s\", \"address\": \"%s\", \"direction\": %u, "
+                "\"status\": %u, \"latches\": [%s], \"ports\": [%s], \"inputs\": [%s], "
+                "\"accesses\": %llu, \"stray\": %llu, \"violations\": %llu}",
+                i == 0 ? "" : ",", c.cardId, Kind(c), address, s.direction, s.status,
+                Bytes(s.latches, ", ", true).c_str(), Bytes(s.ports, ", ", true).c_str(),
+                Bytes(s.inputs, ", ", true).c_str(),
+                static_cast<unsigned long long>(s.counters.accesses),
+                static_cast<unsigned long long>(s.counters.stray),
+                static_cast<unsigned long long>(s.counters.violations));
         } else {
-            std::printf("%d %s %s direction=0x%02x status=0x%02x latches=%s ports=%s inputs=%s "
-                        "accesses=%llu stray=%llu violations=%llu\n",
-                        c.cardId, Kind(c), address, s.direction, s.status,
-                        Bytes(s.latches, ",", false).c_str(), Bytes(s.ports, ",", false).c_str(),
-                        Bytes(s.inputs, ",", false).c_str(),
-                        static_cast<unsigned long long>(s.counters.accesses),
-                        static_cast<unsigned long long>(s.counters.stray),
-                        static_cast<unsigned long long>(s.counters.violations));
+            std::printf(
+                "%d %s %s direction=0x%02x status=0x%02x latches=%s ports=%s inputs=%s "
+                "accesses=%llu stray=%llu violations=%llu\n",
+                c.cardId, Kind(c), address, s.direction, s.status,
+                Bytes(s.latches, ",", false).c_str(), Bytes(s.ports, ",", false).c_str(),
+                Bytes(s.inputs, ",", false).c_str(),
+                static_cast<unsigned long long>(s.counters.accesses),
+                static_cast<unsigned long long>(s.counters.stray),
+                static_cast<unsigned long long>(s.counters.violations));
         }
     }
     if (json) std::printf("%s]\n", cards.empty() ? "" : "\n");
@@ -109,7 +116,8 @@ int Inputs(tarvexsim::Machine& m, int argc, char** argv) {
     for (int i = 0; i < 3; ++i) {
         int32_t v;
         if (!ParseByte(argv[optind + 2 + i], v))
-            return UsageError("sim", "a level must be a number from 0 to 255, not '%s'", argv[optind + 2 + i]);
+            return UsageError("sim", "a level must be a number from 0 to 255, not '%s'",
+                              argv[optind + 2 + i]);
         levels[static_cast<size_t>(i)] = static_cast<uint8_t>(v);
     }
     const auto& cards = m.desc().cards;
@@ -143,9 +151,12 @@ int Trace(tarvexsim::Machine& m, int argc, char** argv) {
             Help();
             return kExitOk;
         }
-        if (c == 'f') follow = true;
-        else if (c == 'o') vcdPath = optarg;
-        else return UsageError("sim", "unknown option '%s'", argv[optind - 1]);
+        if (c == 'f')
+            follow = true;
+        else if (c == 'o')
+            vcdPath = optarg;
+        else
+            return UsageError("sim", "unknown option '%s'", argv[optind - 1]);
     }
     VcdWriter vcd;
     int signals[32][8];  // by machine card, registers 0-6 and the control register
@@ -154,8 +165,12 @@ int Trace(tarvexsim::Machine& m, int argc, char** argv) {
         if (!vcd.Open(vcdPath)) return Error("cannot write %s", vcdPath.c_str());
         for (size_t i = 0; i < cards.size() && i < 32; ++i)
             for (int r = 0; r < 8; ++r)
-                signals[i][r] = vcd.AddSignal("card" + std::to_string(cards[i].cardId) + "_" + std::to_string(i),
-                                              r < 6 ? TarvexPortLabel(r) : r == 6 ? "R6" : "R255", 0);
+                signals[i][r] = vcd.AddSignal(
+                    "card" + std::to_string(cards[i].cardId) + "_" + std::to_string(i),
+                    r < 6    ? TarvexPortLabel(r)
+                    : r == 6 ? "R6"
+                             : "R255",
+                    0);
         vcd.Start();
     }
     uint64_t next = 0, start = 0;

@@ -57,7 +57,8 @@ void VcdWriter::Change(uint64_t timeNs, int signal, uint8_t value) {
     Signal& s = signals_[static_cast<size_t>(signal)];
     if (s.value == value) return;
     s.value = value;
-    if (timeNs != lastTime_) std::fprintf(file_, "#%llu\n", static_cast<unsigned long long>(timeNs));
+    if (timeNs != lastTime_)
+        std::fprintf(file_, "#%llu\n", static_cast<unsigned long long>(timeNs));
     lastTime_ = timeNs;
     Value(s);
     std::fflush(file_);

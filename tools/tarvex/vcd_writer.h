@@ -10,7 +10,7 @@
 namespace tarvex {
 
 class VcdWriter {
-public:
+  public:
     // Opens `path`; false when it cannot be written.
     bool Open(const std::string& path);
     ~VcdWriter();
@@ -22,7 +22,7 @@ public:
     // A new value at `timeNs` from the start; unchanged values are not written.
     void Change(uint64_t timeNs, int signal, uint8_t value);
 
-private:
+  private:
     struct Signal {
         std::string scope, name, code;
         uint8_t value;

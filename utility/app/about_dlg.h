@@ -5,10 +5,10 @@
 
 class CAboutDlg : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit CAboutDlg(QWidget* owner);
 
-protected:
+  protected:
     // Enter ends the dialog as its OK command would; Esc and the close box cancel.
     void keyPressEvent(QKeyEvent* event) override;
 };

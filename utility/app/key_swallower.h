@@ -9,12 +9,12 @@
 class QWidget;
 
 class KeySwallower : public QObject {
-public:
+  public:
     KeySwallower(QWidget* frame, QObject* parent);
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     QWidget* frame_;
 };

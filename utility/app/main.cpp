@@ -28,8 +28,10 @@ bool HasDisplay() {
 // Without a display the utility runs on a virtual one (Xvfb, else Qt's offscreen
 // platform), saves a screenshot of the panel after its start-up and exits.
 void RunHeadless(int argc, char** argv) {
-    std::fprintf(stderr, "TARVEXU: no display; starting on a virtual display and saving a screenshot "
-                         "of the panel to %s\n", kHeadlessScreenshot);
+    std::fprintf(stderr,
+                 "TARVEXU: no display; starting on a virtual display and saving a screenshot "
+                 "of the panel to %s\n",
+                 kHeadlessScreenshot);
     std::vector<std::string> args = {"xvfb-run", "-a", argv[0]};
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
     args.insert(args.end(), {"--screenshot", kHeadlessScreenshot});
@@ -69,7 +71,8 @@ int main(int argc, char** argv) {
         }
         if (std::strcmp(args[i], "--screenshot") == 0 && i + 1 < args.size()) {
             screenshot = QString::fromLocal8Bit(args[i + 1]);
-            args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+            args.erase(args.begin() + static_cast<long>(i),
+                       args.begin() + static_cast<long>(i) + 2);
             --i;
         }
     }
@@ -87,7 +90,8 @@ int main(int argc, char** argv) {
         auto* answer = new QTimer(&qt);
         QObject::connect(answer, &QTimer::timeout, [] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                std::fprintf(stderr, "TARVEXU: %s: %s\n", qPrintable(box->windowTitle()), qPrintable(box->text()));
+                std::fprintf(stderr, "TARVEXU: %s: %s\n", qPrintable(box->windowTitle()),
+                             qPrintable(box->text()));
                 box->accept();
             }
         });

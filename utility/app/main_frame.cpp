@@ -68,7 +68,8 @@ CMainFrame::CMainFrame() {
         auto* action = new QAction(this);
         action->setShortcut(a.keys);
         action->setShortcutContext(Qt::WindowShortcut);
-        connect(action, &QAction::triggered, this, [this, command = a.command] { RunCommand(command); });
+        connect(action, &QAction::triggered, this,
+                [this, command = a.command] { RunCommand(command); });
         addAction(action);
     }
 }
@@ -88,7 +89,8 @@ void CMainFrame::BuildMenu() {
             }
             QAction* action = menu->addAction(item.text);
             action->setData(item.command);
-            connect(action, &QAction::triggered, this, [this, command = item.command] { RunCommand(command); });
+            connect(action, &QAction::triggered, this,
+                    [this, command = item.command] { RunCommand(command); });
         }
         connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateMenuStates);
     }

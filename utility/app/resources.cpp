@@ -50,7 +50,9 @@ QString String(int id) {
     return it == kStrings.end() ? QString() : QString::fromUtf8(it->second);
 }
 
-QStringList TemplateFields() { return String(IDR_MAINFRAME).split(u'\n'); }
+QStringList TemplateFields() {
+    return String(IDR_MAINFRAME).split(u'\n');
+}
 
 const std::vector<MenuItem>& MainMenu() {
     static const std::vector<MenuItem> kMenu = {
@@ -116,14 +118,15 @@ QPixmap CardImage(int size) {
     };
     p.fillRect(rect(2, 6, 28, 18), QColor(kBlack));
     p.fillRect(rect(3, 7, 26, 16), QColor(kDarkGreen));
-    for (int i = 0; i < 6; ++i) p.fillRect(rect(6 + 4 * i, 24, 2, 3), QColor(kYellow));  // edge pins
-    p.fillRect(rect(5, 9, 9, 4), QColor(kSilver));    // connector J6
-    p.fillRect(rect(18, 9, 9, 4), QColor(kSilver));   // connector J8
+    for (int i = 0; i < 6; ++i)
+        p.fillRect(rect(6 + 4 * i, 24, 2, 3), QColor(kYellow));  // edge pins
+    p.fillRect(rect(5, 9, 9, 4), QColor(kSilver));               // connector J6
+    p.fillRect(rect(18, 9, 9, 4), QColor(kSilver));              // connector J8
     p.fillRect(rect(5, 13, 9, 1), QColor(kGrey));
     p.fillRect(rect(18, 13, 9, 1), QColor(kGrey));
     p.fillRect(rect(11, 16, 10, 5), QColor(kBlack));  // the chip
     p.fillRect(rect(12, 17, 8, 3), QColor(kOlive));
-    p.fillRect(rect(5, 17, 2, 2), QColor(kRed));      // lamps
+    p.fillRect(rect(5, 17, 2, 2), QColor(kRed));  // lamps
     p.fillRect(rect(24, 17, 2, 2), QColor(kGreen));
     p.fillRect(rect(12, 17, 1, 1), QColor(kWhite));
     return QPixmap::fromImage(image);

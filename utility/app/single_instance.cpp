@@ -49,7 +49,9 @@ bool Answers(const QString& name, bool activate) {
 
 }  // namespace
 
-bool SingleInstance::AskRunning(const QString& name) { return Answers(name, true); }
+bool SingleInstance::AskRunning(const QString& name) {
+    return Answers(name, true);
+}
 
 bool SingleInstance::Listen(const QString& name) {
     if (server_.isListening()) return true;

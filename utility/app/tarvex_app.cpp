@@ -90,8 +90,9 @@ void CTARVEX_48IOApp::OnFileNew() {
 }
 
 void CTARVEX_48IOApp::OnFileOpen() {
-    const QString path = QFileDialog::getOpenFileName(frame_.get(), "Open", QString(), "All Files (*.*)",
-                                                      nullptr, QFileDialog::DontUseNativeDialog);
+    const QString path =
+        QFileDialog::getOpenFileName(frame_.get(), "Open", QString(), "All Files (*.*)", nullptr,
+                                     QFileDialog::DontUseNativeDialog);
     if (!path.isEmpty()) OpenDocumentFile(path);
 }
 
@@ -110,8 +111,9 @@ bool CTARVEX_48IOApp::OpenDocumentFile(const QString& path) {
 void CTARVEX_48IOApp::OnFileSave() {
     QString path = document_.path();
     if (path.isEmpty()) {
-        path = QFileDialog::getSaveFileName(frame_.get(), "Save As", document_.title(), "All Files (*.*)",
-                                            nullptr, QFileDialog::DontUseNativeDialog);
+        path = QFileDialog::getSaveFileName(frame_.get(), "Save As", document_.title(),
+                                            "All Files (*.*)", nullptr,
+                                            QFileDialog::DontUseNativeDialog);
         if (path.isEmpty()) return;
     }
     if (!document_.OnSaveDocument(path)) {
@@ -125,7 +127,8 @@ void CTARVEX_48IOApp::OnFileSave() {
 QStringList CTARVEX_48IOApp::RecentFiles() const {
     QStringList files;
     for (int i = 1; i <= kRecentFiles; ++i) {
-        const QString file = settings_->value(QString("%1/File%2").arg(kRecentGroup).arg(i)).toString();
+        const QString file =
+            settings_->value(QString("%1/File%2").arg(kRecentGroup).arg(i)).toString();
         if (!file.isEmpty()) files << file;
     }
     return files;

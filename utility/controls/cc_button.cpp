@@ -87,5 +87,6 @@ void CCButton::paintEvent(QPaintEvent*) {
     if (m_bmpFace.isNull()) return;
     QPainter p(this);
     const int H = m_rcFace.height();
-    p.drawImage(QPoint(item.left(), item.top()), m_bmpFace, QRect(0, frame * H, m_rcFace.width(), H));
+    p.drawImage(QPoint(item.left(), item.top()), m_bmpFace,
+                QRect(0, frame * H, m_rcFace.width(), H));
 }

@@ -11,7 +11,8 @@ QFont DialogFont() {
 
 BaseUnits BaseUnitsOf(const QFont& font) {
     const QFontMetrics metrics(font);
-    const int letters = metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+    const int letters =
+        metrics.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
     return {(letters / 26 + 1) / 2, metrics.height()};
 }
 
@@ -19,7 +20,7 @@ int MulDiv(int a, int b, int c) {
     const long long product = static_cast<long long>(a) * b;
     const long long half = std::llabs(c) / 2;
     const long long rounded = ((product < 0) != (c < 0)) ? product - half * (c < 0 ? -1 : 1)
-                                                          : product + half * (c < 0 ? -1 : 1);
+                                                         : product + half * (c < 0 ? -1 : 1);
     return static_cast<int>(rounded / c);
 }
 

@@ -11,7 +11,9 @@ LampParams DefaultLampParams(Colorref buttonFace) {
 
 namespace {
 
-double Clamp(double v, double lo, double hi) { return v < lo ? lo : v > hi ? hi : v; }
+double Clamp(double v, double lo, double hi) {
+    return v < lo ? lo : v > hi ? hi : v;
+}
 
 int Channel(double value) {
     const int v = static_cast<int>(value);  // truncated towards zero
@@ -35,7 +37,8 @@ LampStrip RenderLampPixels(const LampParams& p) {
             const double tIn = ((d - rin) * 2) / p.edgeWidth;
             const double wBack = Clamp(tOut + 0.5, 0, 1);
             const double u = ((rin + p.radius) - 2 * d) / (p.radius - rin);
-            const double wRing = Clamp(tIn + 0.5, 0, 1) * (Clamp(0.5 - tOut, 0, 1) * (1 - u * u * p.ringShade));
+            const double wRing =
+                Clamp(tIn + 0.5, 0, 1) * (Clamp(0.5 - tOut, 0, 1) * (1 - u * u * p.ringShade));
             const double r = d / rin;
             const double b0 = p.discShade > 0 ? 1 : p.discShade + 1;
             const double base = b0 - (r * p.discShade) * r;
@@ -51,7 +54,8 @@ LampStrip RenderLampPixels(const LampParams& p) {
                     Rgb(mix(Red(p.ringColor[f]), Red(p.backColor[f]), Red(p.discColor[f])),
                         mix(Green(p.ringColor[f]), Green(p.backColor[f]), Green(p.discColor[f])),
                         mix(Blue(p.ringColor[f]), Blue(p.backColor[f]), Blue(p.discColor[f])));
-                strip.pixels[static_cast<size_t>((f * (2 * n + 1) + n + Y) * strip.width() + n + X)] = pixel;
+                strip.pixels[static_cast<size_t>((f * (2 * n + 1) + n + Y) * strip.width() + n +
+                                                 X)] = pixel;
             }
         }
     }

@@ -13,7 +13,9 @@ struct LampStrip {
 
     int width() const { return 2 * n + 1; }
     int height() const { return kFrames * (2 * n + 1); }
-    Colorref At(int column, int row) const { return pixels[static_cast<std::size_t>(row * width() + column)]; }
+    Colorref At(int column, int row) const {
+        return pixels[static_cast<std::size_t>(row * width() + column)];
+    }
     // The pixel at offset (x, y) from the centre of frame f.
     Colorref Lamp(int f, int x, int y) const { return At(n + x, f * (2 * n + 1) + n + y); }
 };

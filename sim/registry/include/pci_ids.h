@@ -10,10 +10,12 @@
 namespace tarvexsim {
 
 class PciIds {
-public:
+  public:
     // vendor << 16 | device
     using DeviceKey = uint32_t;
-    static DeviceKey Key(uint16_t vendorId, uint16_t deviceId) { return uint32_t{vendorId} << 16 | deviceId; }
+    static DeviceKey Key(uint16_t vendorId, uint16_t deviceId) {
+        return uint32_t{vendorId} << 16 | deviceId;
+    }
 
     // The names of the devices in `wanted` and of their vendors, from the database
     // at `path` (one pass over it, keeping nothing else); where `path` is empty, the
@@ -25,7 +27,7 @@ public:
     // function.
     std::string Name(uint16_t vendorId, uint16_t deviceId) const;
 
-private:
+  private:
     std::map<uint16_t, std::string> vendors_;
     std::map<DeviceKey, std::string> devices_;
 };

@@ -11,7 +11,7 @@ namespace tarvexsim {
 // returns false with one message "NAME:LINE: what is wrong"; `out` is then left as
 // it was.
 bool ParseRegText(const std::string& bytes, const std::string& name, Registry& out,
-                                std::string& error);
+                  std::string& error);
 
 bool ReadRegFile(const std::string& path, Registry& out, std::string& error);
 

@@ -11,7 +11,6 @@
 #include <string_view>
 #include <vector>
 
-
 namespace tarvexsim {
 
 constexpr uint32_t kHkeyLocalMachine = 0x80000002;
@@ -31,7 +30,7 @@ struct RegistryValue {
 };
 
 class RegistryKey {
-public:
+  public:
     explicit RegistryKey(std::u16string name) : name_(std::move(name)) {}
 
     const std::u16string& name() const { return name_; }
@@ -47,14 +46,14 @@ public:
     void SetValue(RegistryValue value);
     const std::vector<RegistryValue>& values() const { return values_; }
 
-private:
+  private:
     std::u16string name_;
     std::map<std::u16string, std::unique_ptr<RegistryKey>> children_;  // by folded name
     std::vector<RegistryValue> values_;
 };
 
 class Registry {
-public:
+  public:
     Registry();
 
     // The root of HKEY_LOCAL_MACHINE or HKEY_DYN_DATA; null for any other handle.
@@ -66,7 +65,7 @@ public:
     // The key at that path, made with every key above it when absent.
     static RegistryKey& Create(RegistryKey& from, std::u16string_view path);
 
-private:
+  private:
     std::unique_ptr<RegistryKey> localMachine_;
     std::unique_ptr<RegistryKey> dynData_;
 };

@@ -22,7 +22,7 @@ void CountRegistryKey(const RegistryKey& key, uint32_t& subkeys, uint32_t& value
 // Value `index`: its name into room for `nameCapacity` units with its terminating
 // zero, its type, and its data into room for `dataSize` bytes (set to the bytes
 // written). False when there is no such value or the name or data does not fit.
-bool EnumRegistryValue(const RegistryKey& key, uint32_t index, char16_t* name, uint32_t nameCapacity,
-                       uint32_t& type, uint8_t* data, uint32_t& dataSize);
+bool EnumRegistryValue(const RegistryKey& key, uint32_t index, char16_t* name,
+                       uint32_t nameCapacity, uint32_t& type, uint8_t* data, uint32_t& dataSize);
 
 }  // namespace tarvexsim

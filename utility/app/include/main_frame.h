@@ -14,7 +14,7 @@ QRect FramePlacement(int screenWidth, int screenHeight, int displayHeight, QSize
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     CMainFrame();
 
     // A command's handler; a command without one is shown disabled in the menu, and
@@ -28,15 +28,15 @@ public:
 
     QLabel* messagePane() const { return messagePane_; }
 
-signals:
+  signals:
     // Another start of the program found this one and asked for it.
     void activatedBySecondStart();
 
-public slots:
+  public slots:
     // Restores the frame when minimised and brings its last active window forward.
     void BringForward();
 
-private:
+  private:
     void BuildMenu();
     // As the framework enables commands: an item whose command nobody handles is
     // disabled.

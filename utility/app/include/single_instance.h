@@ -9,7 +9,7 @@
 
 class SingleInstance : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit SingleInstance(QObject* parent = nullptr);
 
     // The name this user's instance with these settings listens on.
@@ -21,9 +21,9 @@ public:
     // Listens on `name`; never takes a name over from an instance that answers.
     bool Listen(const QString& name);
 
-signals:
+  signals:
     void secondStart();
 
-private:
+  private:
     QLocalServer server_;
 };

@@ -15,7 +15,7 @@ class FormView;
 
 class CTARVEX_48IOApp : public QObject {
     Q_OBJECT
-public:
+  public:
     // Creates the view of the frame's client area; the empty form when none is given.
     using ViewFactory = std::function<FormView*(QWidget* frame)>;
 
@@ -41,7 +41,7 @@ public:
     CTARVEX_48IODoc& document() { return document_; }
     QSettings& settings() { return *settings_; }
 
-private:
+  private:
     void AddToRecentFiles(const QString& path);
     // After a new or opened document: the view's initial update, then the placement.
     void UpdateFrame();

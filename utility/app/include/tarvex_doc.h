@@ -5,7 +5,7 @@
 #include <QString>
 
 class CTARVEX_48IODoc {
-public:
+  public:
     // A new, untitled document.
     bool OnNewDocument();
     // Opens `path` for reading and reads nothing; false when it cannot be opened.
@@ -18,7 +18,7 @@ public:
     // Never true: nothing changes the document.
     bool IsModified() const { return false; }
 
-private:
+  private:
     QString path_;
     QString title_;
 };

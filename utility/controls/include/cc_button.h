@@ -12,7 +12,7 @@
 
 class CCButton : public QAbstractButton {
     Q_OBJECT
-public:
+  public:
     explicit CCButton(QWidget* parent = nullptr);
 
     // A null style changes nothing; otherwise the face is rebuilt at the next paint.
@@ -34,13 +34,13 @@ public:
 
     QSize sizeHint() const override { return {25, 31}; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     // In latch mode a left-button release lights the button before the click is
     // reported, wherever the release happens.
     void mouseReleaseEvent(QMouseEvent* event) override;
 
-private:
+  private:
     void CreateFaceBitmap(const QRect& rc);
     void PaintFace();
     void DrawCaptions();

@@ -8,7 +8,7 @@
 #include "lamp_params.h"
 
 class CCButtonStyle {
-public:
+  public:
     // Reads the button face colour (the palette's) once, for the defaults.
     CCButtonStyle();
 
@@ -28,6 +28,6 @@ public:
     QImage m_bmpLamp;  // 2n+1 wide, five frames of 2n+1 rows
     LampParams m_params;
 
-private:
+  private:
     int renderCount_ = 0;
 };

@@ -6,11 +6,18 @@
 // A Windows COLORREF: 0x00BBGGRR.
 using Colorref = uint32_t;
 
-constexpr uint8_t Red(Colorref c) { return static_cast<uint8_t>(c); }
-constexpr uint8_t Green(Colorref c) { return static_cast<uint8_t>(c >> 8); }
-constexpr uint8_t Blue(Colorref c) { return static_cast<uint8_t>(c >> 16); }
+constexpr uint8_t Red(Colorref c) {
+    return static_cast<uint8_t>(c);
+}
+constexpr uint8_t Green(Colorref c) {
+    return static_cast<uint8_t>(c >> 8);
+}
+constexpr uint8_t Blue(Colorref c) {
+    return static_cast<uint8_t>(c >> 16);
+}
 constexpr Colorref Rgb(int r, int g, int b) {
-    return static_cast<Colorref>(r) | static_cast<Colorref>(g) << 8 | static_cast<Colorref>(b) << 16;
+    return static_cast<Colorref>(r) | static_cast<Colorref>(g) << 8 |
+           static_cast<Colorref>(b) << 16;
 }
 
 // Frames: 0 disabled, 1 normal, 2 lit, 3 pressed, 4 hover (rendered, never shown).

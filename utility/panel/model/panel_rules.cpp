@@ -21,8 +21,8 @@ const char* PortLabel(int32_t connector, Port port) {
 
 int32_t ChangeDirection(PanelSelection& selection, IoMode mode) {
     const int32_t v = Ortex_in2(selection.m_nCard, TARVEX_REG_DIRECTION);
-    const auto w = static_cast<int32_t>(TarvexDirectionValue(static_cast<unsigned>(v), selection.m_nConnector,
-                                                             mode == IoMode::Input));
+    const auto w = static_cast<int32_t>(TarvexDirectionValue(
+        static_cast<unsigned>(v), selection.m_nConnector, mode == IoMode::Input));
     Ortex_out2(selection.m_nCard, TARVEX_REG_DIRECTION, w);
     selection.m_nLastReg = TARVEX_REG_DIRECTION;
     selection.m_nLastDirValue = w;
@@ -45,7 +45,9 @@ std::array<bool, 8> BitsFromByte(uint8_t byte) {
     return boxes;
 }
 
-uint8_t ByteFromText(std::u16string_view text) { return static_cast<uint8_t>(Strtoul32Hex(text)); }
+uint8_t ByteFromText(std::u16string_view text) {
+    return static_cast<uint8_t>(Strtoul32Hex(text));
+}
 
 std::string ByteText(uint8_t byte) {
     char text[4];
@@ -63,7 +65,9 @@ RestoredRadios Restore(const CardState& card, int32_t connector) {
     return radios;
 }
 
-void RecordCard(PanelSelection& selection, int32_t card) { selection.m_nCard = card; }
+void RecordCard(PanelSelection& selection, int32_t card) {
+    selection.m_nCard = card;
+}
 
 void RecordConnector(PanelSelection& selection, int32_t connector) {
     selection.m_nConnector = connector;
@@ -80,9 +84,12 @@ void RecordPort(PanelSelection& selection, Port port) {
 }
 
 void RecordWritten(const PanelSelection& selection, Port port, uint8_t byte) {
-    g_cardState[selection.m_nCard].conn[selection.m_nConnector].nWritten[static_cast<int32_t>(port)] = byte;
+    g_cardState[selection.m_nCard]
+        .conn[selection.m_nConnector]
+        .nWritten[static_cast<int32_t>(port)] = byte;
 }
 
 void RecordRead(const PanelSelection& selection, Port port, uint8_t byte) {
-    g_cardState[selection.m_nCard].conn[selection.m_nConnector].nRead[static_cast<int32_t>(port)] = byte;
+    g_cardState[selection.m_nCard].conn[selection.m_nConnector].nRead[static_cast<int32_t>(port)] =
+        byte;
 }

@@ -4,7 +4,9 @@
 
 namespace panel_text {
 
-std::string SelectedCardLine(int32_t cardId) { return "Selected card ID : " + std::to_string(cardId); }
+std::string SelectedCardLine(int32_t cardId) {
+    return "Selected card ID : " + std::to_string(cardId);
+}
 
 std::string IoModeLine(int32_t connector, IoMode mode) {
     return std::string("[ Port ") + (connector == 2 ? "2" : "1") + " ]- Set IO mode to " +
@@ -21,8 +23,12 @@ std::string DataLine(const char* portLabel, const char* what, uint8_t byte) {
 
 }  // namespace
 
-std::string OutputDataLine(const char* portLabel, uint8_t byte) { return DataLine(portLabel, "output", byte); }
+std::string OutputDataLine(const char* portLabel, uint8_t byte) {
+    return DataLine(portLabel, "output", byte);
+}
 
-std::string InputDataLine(const char* portLabel, uint8_t byte) { return DataLine(portLabel, "input", byte); }
+std::string InputDataLine(const char* portLabel, uint8_t byte) {
+    return DataLine(portLabel, "input", byte);
+}
 
 }  // namespace panel_text

@@ -11,7 +11,9 @@ FormView::FormView(QWidget* parent) : QWidget(parent) {
     SizeToTemplate(this, PanelFormTemplate());
 }
 
-void FormView::OnInitialUpdate() { FitFrame(); }
+void FormView::OnInitialUpdate() {
+    FitFrame();
+}
 
 void FormView::FitFrame() {
     auto* frame = qobject_cast<QMainWindow*>(window());
@@ -20,7 +22,8 @@ void FormView::FitFrame() {
         ++fitCount_;
         const QSize fitted = frame->sizeHint();
         const QSize now = frame->size();
-        frame->resize(std::min(now.width(), fitted.width()), std::min(now.height(), fitted.height()));
+        frame->resize(std::min(now.width(), fitted.width()),
+                      std::min(now.height(), fitted.height()));
     };
     shrinkToFit();
     const QScreen* screen = QGuiApplication::primaryScreen();

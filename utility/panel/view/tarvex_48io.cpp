@@ -13,13 +13,19 @@ namespace {
 
 constexpr int kStartUpWaitMs = 2500;
 
-QString Text(const std::string& text) { return QString::fromStdString(text); }
+QString Text(const std::string& text) {
+    return QString::fromStdString(text);
+}
 
 }  // namespace
 
-CTARVEX_48IO::CTARVEX_48IO(QWidget* parent) : FormView(parent) { BuildForm(); }
+CTARVEX_48IO::CTARVEX_48IO(QWidget* parent) : FormView(parent) {
+    BuildForm();
+}
 
-CTARVEX_48IO::~CTARVEX_48IO() { Ortex_close2(); }
+CTARVEX_48IO::~CTARVEX_48IO() {
+    Ortex_close2();
+}
 
 QWidget* CTARVEX_48IO::Control(int id) const {
     const auto it = controls_.find(id);
@@ -48,7 +54,8 @@ void CTARVEX_48IO::BuildForm() {
     m_btnConn2 = static_cast<CCButton*>(Control(1039));
     m_grpPort = static_cast<QGroupBox*>(Control(1022));
 
-    for (int n = 0; n < 4; ++n) connect(m_btnCard[n], &QAbstractButton::clicked, this, [this, n] { OnCard(n); });
+    for (int n = 0; n < 4; ++n)
+        connect(m_btnCard[n], &QAbstractButton::clicked, this, [this, n] { OnCard(n); });
     connect(m_btnConn1, &QAbstractButton::clicked, this, &CTARVEX_48IO::OnConnector1);
     connect(m_btnConn2, &QAbstractButton::clicked, this, &CTARVEX_48IO::OnConnector2);
     connect(m_rdoOutput, &QAbstractButton::clicked, this, &CTARVEX_48IO::OnOutputMode);
@@ -64,7 +71,8 @@ void CTARVEX_48IO::BuildForm() {
 }
 
 void CTARVEX_48IO::SetupButtons() {
-    CCButton* const six[] = {m_btnCard[0], m_btnCard[1], m_btnCard[2], m_btnCard[3], m_btnConn1, m_btnConn2};
+    CCButton* const six[] = {m_btnCard[0], m_btnCard[1], m_btnCard[2],
+                             m_btnCard[3], m_btnConn1,   m_btnConn2};
     for (CCButton* b : six) b->m_bLatchOnClick = true;
     for (CCButton* b : six) b->setEnabled(false);
     LampParams p = m_style.GetParams();
@@ -85,7 +93,9 @@ void CTARVEX_48IO::Light(CCButton* button, bool lit) {
     button->update();
 }
 
-void CTARVEX_48IO::AppendLog(const std::string& line) { m_listLog->addItem(Text(line)); }
+void CTARVEX_48IO::AppendLog(const std::string& line) {
+    m_listLog->addItem(Text(line));
+}
 
 void CTARVEX_48IO::ShowLastLogLine() {
     const int n = m_listLog->count();
@@ -109,8 +119,8 @@ void CTARVEX_48IO::ResetIoControls() {
 }
 
 void CTARVEX_48IO::DisableIoControls() {
-    for (QWidget* w : std::initializer_list<QWidget*>{m_btnRead, m_btnWrite, m_rdoOutput, m_rdoInput,
-                                                       m_rdoPortA, m_rdoPortB, m_rdoPortC})
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             m_btnRead, m_btnWrite, m_rdoOutput, m_rdoInput, m_rdoPortA, m_rdoPortB, m_rdoPortC})
         w->setEnabled(false);
     SetBitBoxes(false, false);
 }
@@ -122,11 +132,13 @@ void CTARVEX_48IO::OnInitialUpdate() {
     AppendLog(panel_text::kCompanyLine);
     const int32_t r = Ortex_open2();
     // The wait stays; tests shorten it through a setting the program never writes.
-    const int waitMs = QSettings("Veltrane", "TARVEX_48IO").value("Settings/Start-up Wait", kStartUpWaitMs).toInt();
+    const int waitMs = QSettings("Veltrane", "TARVEX_48IO")
+                           .value("Settings/Start-up Wait", kStartUpWaitMs)
+                           .toInt();
     QThread::msleep(static_cast<unsigned long>(waitMs > 0 ? waitMs : 0));
     if (r != 0) {
-        QMessageBox box(QMessageBox::Critical, panel_text::kNoCardBoxCaption, panel_text::kNoCardBoxText,
-                        QMessageBox::Ok, this);
+        QMessageBox box(QMessageBox::Critical, panel_text::kNoCardBoxCaption,
+                        panel_text::kNoCardBoxText, QMessageBox::Ok, this);
         box.exec();
         AppendLog(panel_text::kNoCardLine);
         DisableIoControls();
@@ -266,14 +278,23 @@ void CTARVEX_48IO::WritePort(bool fromBits) {
 
 void CTARVEX_48IO::ReadPort() {
     const Port port = CheckedPort();
-    const auto byte = static_cast<uint8_t>(Ortex_in2(m_sel.m_nCard, PortRegister(m_sel.m_nConnector, port)) & 0xFF);
+    const auto byte = static_cast<uint8_t>(
+        Ortex_in2(m_sel.m_nCard, PortRegister(m_sel.m_nConnector, port)) & 0xFF);
     m_editRead->setText(Text(ByteText(byte)));
     AppendLog(panel_text::InputDataLine(PortLabel(m_sel.m_nConnector, port), byte));
     RecordRead(m_sel, port, byte);
     ShowLastLogLine();
 }
 
-void CTARVEX_48IO::OnBitBox() { WritePort(true); }
-void CTARVEX_48IO::OnWrite() { WritePort(false); }
-void CTARVEX_48IO::OnRead() { ReadPort(); }
-void CTARVEX_48IO::OnLogDblClk() { m_listLog->clear(); }
+void CTARVEX_48IO::OnBitBox() {
+    WritePort(true);
+}
+void CTARVEX_48IO::OnWrite() {
+    WritePort(false);
+}
+void CTARVEX_48IO::OnRead() {
+    ReadPort();
+}
+void CTARVEX_48IO::OnLogDblClk() {
+    m_listLog->clear();
+}

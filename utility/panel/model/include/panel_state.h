@@ -20,10 +20,10 @@ struct ConnectorState {
 struct CardState {
     int32_t nCardId;
     bool bPresent;
-    int32_t nDirValue;        // last value the panel wrote to register 6
-    ConnectorState conn[3];   // [1] J6, [2] J8; [0] is never used
-    int32_t nConnector;       // connector last selected, 1 or 2
-    int32_t nLastPortReg;     // register of the port last selected, 0-5
+    int32_t nDirValue;       // last value the panel wrote to register 6
+    ConnectorState conn[3];  // [1] J6, [2] J8; [0] is never used
+    int32_t nConnector;      // connector last selected, 1 or 2
+    int32_t nLastPortReg;    // register of the port last selected, 0-5
 };
 
 // By card slot, which is the card ID. Cleared to zero by every start-up.

@@ -7,7 +7,7 @@
 
 class FormView : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit FormView(QWidget* parent = nullptr);
 
     // The framework's initial update: fits the frame to the form.
@@ -18,6 +18,6 @@ public:
     void FitFrame();
     int fitCount() const { return fitCount_; }
 
-private:
+  private:
     int fitCount_ = 0;
 };

@@ -20,7 +20,7 @@
 
 class CTARVEX_48IO : public FormView {
     Q_OBJECT
-public:
+  public:
     explicit CTARVEX_48IO(QWidget* parent);
     // Closes the cards (Ortex_close2).
     ~CTARVEX_48IO() override;
@@ -60,7 +60,7 @@ public:
     QGroupBox* m_grpPort = nullptr;
     PanelSelection m_sel;  // m_nCard, m_nConnector, m_bFirstConnector, m_nLastReg, m_nLastDirValue
 
-private:
+  private:
     void BuildForm();
     void SetupButtons();
     void AppendLog(const std::string& line);
