@@ -1,5 +1,4 @@
-#include <time.h>
-
+// The registry and the OS version on Linux: the driver layer's.
 #include "os_services.h"
 #include "zyndrvx_ext.h"
 
@@ -16,19 +15,6 @@ bool OsGetVersion(OsVersionInfo& info) {
     info.dwBuildNumber = version.build;
     info.dwPlatformId = version.platformId;
     info.szCSDVersion[0] = u'\0';
-    return true;
-}
-
-// The counter counts nanoseconds of CLOCK_MONOTONIC.
-bool OsQueryPerformanceCounter(int64_t& count) {
-    timespec ts;
-    if (clock_gettime(CLOCK_MONOTONIC, &ts) != 0) return false;
-    count = static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-    return true;
-}
-
-bool OsQueryPerformanceFrequency(int64_t& frequency) {
-    frequency = 1000000000;
     return true;
 }
 

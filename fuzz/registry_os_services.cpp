@@ -1,8 +1,6 @@
-// The operating system's services over a registry held in memory, so that the
-// fuzzer drives the registry pass with registries of its own.
+// The operating system's registry over one held in memory, so that the fuzzer
+// drives the registry pass with registries of its own; the platform's clock serves.
 #include "registry_os_services.h"
-
-#include <time.h>
 
 #include "os_services.h"
 #include "registry_access.h"
@@ -23,18 +21,6 @@ void UseRegistry(const tarvexsim::Registry* registry) {
 
 bool OsGetVersion(OsVersionInfo&) {
     return false;
-}
-
-bool OsQueryPerformanceCounter(int64_t& count) {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    count = static_cast<int64_t>(ts.tv_sec) * 1000000000 + ts.tv_nsec;
-    return true;
-}
-
-bool OsQueryPerformanceFrequency(int64_t& frequency) {
-    frequency = 1000000000;
-    return true;
 }
 
 bool OsRegOpenKey(uint32_t root, const char16_t* path, uint32_t access, OsRegKey& key) {
