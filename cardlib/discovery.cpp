@@ -1,5 +1,6 @@
 #include "discovery.h"
 
+#include <algorithm>
 #include <bitset>
 #include <new>
 #include <string>
@@ -7,6 +8,7 @@
 #include "os_services.h"
 #include "pci_config.h"
 #include "zyndrvx.h"
+#include "zyndrvx_ext.h"
 
 int32_t g_osKind = 0;
 
@@ -123,6 +125,24 @@ std::unique_ptr<DeviceRecord> ReadFunction(BusRecord& b, uint8_t devfn, uint8_t 
     return r;
 }
 
+// Platforms with several host bridges have root buses besides bus 0. After bus 0's
+// tree, each is scanned as a tree of its own, in bus order, so that the cards on
+// bus 0 keep their places in device order; the roots follow bus 0 as its siblings.
+void ScanOtherRootBuses() {
+    uint8_t roots[256];
+    const uint32_t count = std::min<uint32_t>(ZynDrvXRootBuses(roots, 256), 256);
+    BusRecord* last = &g_rootBus;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (s_busScanned.test(roots[i])) continue;
+        auto* root = new (std::nothrow) BusRecord{};
+        if (root == nullptr) continue;
+        root->number = root->primary = root->secondary = roots[i];
+        root->subordinate = static_cast<uint8_t>(ScanBus(*root));
+        last->nextSibling = root;
+        last = root;
+    }
+}
+
 }  // namespace
 
 int32_t OsKindFromVersion(uint32_t major, uint32_t minor, int32_t previous) {
@@ -219,6 +239,7 @@ void PrepareDiscovery() {
     g_rootBus = BusRecord{};
     s_busScanned.reset();
     g_rootBus.subordinate = static_cast<uint8_t>(ScanBus(g_rootBus));
+    ScanOtherRootBuses();
     if (g_deviceList.head == nullptr) s_scanError = started ? ZynDrvXLastError() : startError;
     if (started) RemoveZynDrvXDriver();
     s_treeBuilt = true;

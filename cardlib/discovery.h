@@ -10,7 +10,8 @@
 extern int32_t g_osKind;
 
 // Sets g_osKind; on the first call in the process also starts the driver, scans the
-// tree from bus 0 and removes the driver again.
+// tree from bus 0, then the trees of the other root buses the platform reports (as
+// siblings of g_rootBus), and removes the driver again.
 void PrepareDiscovery();
 
 // Whether the tree has been built in this process.

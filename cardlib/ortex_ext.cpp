@@ -30,7 +30,9 @@ void Walk(const BusRecord& bus, int32_t depth, std::vector<BusVisit>& out) {
 
 std::vector<BusVisit> Buses() {
     std::vector<BusVisit> out;
-    if (TreeBuilt()) Walk(g_rootBus, 0, out);
+    if (TreeBuilt())
+        for (const BusRecord* root = &g_rootBus; root != nullptr; root = root->nextSibling)
+            Walk(*root, 0, out);
     return out;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "settings.h"
 
@@ -24,6 +25,8 @@ struct Backend {
     uint8_t* (*map)(uint64_t length, uint64_t physAddr);
     void (*stop)();
 
+    // The root buses of domain 0, ascending.
+    std::vector<uint8_t> (*rootBuses)();
     bool (*osVersion)(OsVersion& version);
     // The registry, read-only; a key is the backend's own, valid for the process.
     const void* (*regOpenKey)(uint32_t root, const char16_t* path);

@@ -3,7 +3,9 @@
 // start; there is no fallback to real hardware.
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "backend.h"
 #include "last_error.h"
@@ -93,6 +95,13 @@ uint8_t* Map(uint64_t length, uint64_t physAddr) {
 // Nothing is held open between the phases of the simulated driver.
 void Idle() {}
 
+std::vector<uint8_t> RootBuses() {
+    if (!s_loaded) return {0};
+    std::vector<uint8_t> roots(256);
+    roots.resize(std::min<size_t>(s_sim->rootBuses(roots.data(), 256), 256));
+    return roots;
+}
+
 bool Version(OsVersion& version) {
     if (!s_loaded) return Fail("%s", s_startError.c_str());
     s_sim->osVersion(&version.major, &version.minor, &version.platformId);
@@ -121,7 +130,7 @@ bool RegEnumValue(const void* key, uint32_t index, char16_t* name, uint32_t name
 }  // namespace
 
 const Backend kSimBackend = {
-    "sim",      Start,      ConfigRead,      Idle,         Map, Idle, Version,
+    "sim",      Start,      ConfigRead,      Idle,         Map, Idle, RootBuses, Version,
     RegOpenKey, RegEnumKey, RegQueryInfoKey, RegEnumValue,
 };
 

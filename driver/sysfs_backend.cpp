@@ -336,6 +336,24 @@ uint8_t* Map(uint64_t length, uint64_t physAddr) {
     return bytes + inPage;
 }
 
+// The host bridges of domain 0 that the kernel lists as /sys/devices/pci0000:BB.
+std::vector<uint8_t> RootBuses() {
+    std::vector<uint8_t> roots;
+    if (DIR* dir = ::opendir((S().root + "/sys/devices").c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            unsigned bus;
+            char end;
+            if (std::sscanf(entry->d_name, "pci0000:%2x%c", &bus, &end) == 1)
+                roots.push_back(static_cast<uint8_t>(bus));
+        }
+        ::closedir(dir);
+    }
+    std::sort(roots.begin(), roots.end());
+    roots.erase(std::unique(roots.begin(), roots.end()), roots.end());
+    if (roots.empty()) roots.push_back(0);
+    return roots;
+}
+
 // Linux takes the registry layout of Vista and later, so it reports that family:
 // 6.2, build 9200, NT platform, the version Windows reports to programs that
 // declare no newer one.
@@ -381,7 +399,7 @@ bool RegEnumValue(const void* key, uint32_t index, char16_t* name, uint32_t name
 }  // namespace
 
 const Backend kSysfsBackend = {
-    "sysfs", Start,      ConfigRead, CloseConfigFiles, Map,          CloseConfigFiles,
+    "sysfs", Start,      ConfigRead, CloseConfigFiles, Map,          CloseConfigFiles, RootBuses,
     Version, RegOpenKey, RegEnumKey, RegQueryInfoKey,  RegEnumValue,
 };
 

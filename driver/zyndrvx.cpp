@@ -81,6 +81,13 @@ uint8_t ZYNDRVX_CALL ZynDrvXStartSimulator(const char* machineFile) {
     return g_backend->start(g_settings) ? 1 : 0;
 }
 
+uint32_t ZYNDRVX_CALL ZynDrvXRootBuses(uint8_t* buses, uint32_t capacity) {
+    const std::vector<uint8_t> roots = Chosen().rootBuses();
+    for (size_t i = 0; i < roots.size() && i < capacity && buses != nullptr; ++i)
+        buses[i] = roots[i];
+    return static_cast<uint32_t>(roots.size());
+}
+
 uint8_t ZYNDRVX_CALL ZynDrvXGetOsVersion(ZynDrvXOsVersion* version) {
     if (version == nullptr || version->size < sizeof(ZynDrvXOsVersion)) return 0;
     zyndrvx::OsVersion v;

@@ -54,6 +54,13 @@ uint8_t* Map(uint64_t length, uint64_t physAddr, char* error, size_t errorSize) 
     return window;
 }
 
+uint32_t RootBuses(uint8_t* buses, uint32_t capacity) {
+    if (s_machine == nullptr) return 0;
+    const std::vector<uint8_t>& roots = s_machine->desc().rootBuses;
+    for (size_t i = 0; i < roots.size() && i < capacity; ++i) buses[i] = roots[i];
+    return static_cast<uint32_t>(roots.size());
+}
+
 void OsVersion(uint32_t* major, uint32_t* minor, uint32_t* platformId) {
     const tarvexsim::OsVersion os =
         s_machine != nullptr ? s_machine->desc().os : tarvexsim::OsVersion{};
@@ -89,8 +96,16 @@ int RegEnumValue(const void* key, uint32_t index, char16_t* name, uint32_t nameC
 }
 
 const TarvexSimBackend kTable = {
-    TARVEXSIM_BACKEND_VERSION, Start,        ConfigRead, Map, OsVersion, RegOpenKey, RegEnumKey,
-    RegQueryInfoKey,           RegEnumValue,
+    TARVEXSIM_BACKEND_VERSION,
+    Start,
+    ConfigRead,
+    Map,
+    RootBuses,
+    OsVersion,
+    RegOpenKey,
+    RegEnumKey,
+    RegQueryInfoKey,
+    RegEnumValue,
 };
 
 }  // namespace

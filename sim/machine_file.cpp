@@ -175,6 +175,21 @@ OsVersion Os(const toml::node& node) {
                             "\"vista\" \"win7\" \"win8\" \"win10\", nor [major, minor]");
 }
 
+// Every root bus of the platform, bus 0 among them, in ascending order.
+std::vector<uint8_t> RootBuses(const toml::node& node) {
+    const toml::array& a = Array(node, "root_buses");
+    std::vector<uint8_t> buses;
+    for (const toml::node& bus : a) {
+        const auto number = static_cast<uint8_t>(Integer(bus, "a root bus", 0, 255));
+        if (!buses.empty() && number <= buses.back())
+            Throw(LineOf(bus), "root_buses must be bus numbers in ascending order, each once");
+        buses.push_back(number);
+    }
+    if (buses.empty() || buses.front() != 0)
+        Throw(LineOf(node), "root_buses must hold bus 0, the root of every PC");
+    return buses;
+}
+
 std::map<uint8_t, uint32_t> RawConfig(const toml::node& node) {
     const toml::table* t = node.as_table();
     if (t == nullptr) Throw(LineOf(node), "config must be a table of offset = dword");
@@ -380,6 +395,7 @@ MachineDesc Read(const std::string& path, const toml::table& root) {
     m.path = fs::absolute(path).lexically_normal().string();
     Table t(root, "the machine file");
     if (const toml::node* n = t.Take("os")) m.os = Os(*n);
+    if (const toml::node* n = t.Take("root_buses")) m.rootBuses = RootBuses(*n);
 
     const auto tables = [&](const char* key) {
         std::vector<const toml::table*> out;

@@ -48,6 +48,11 @@ ZYNDRVX_API const char* ZYNDRVX_CALL ZynDrvXBackendName(void);
  * started; otherwise ZynDrvXLastError() says why. */
 ZYNDRVX_API uint8_t ZYNDRVX_CALL ZynDrvXStartSimulator(const char* machineFile);
 
+/* The PCI root buses of domain 0 that the platform reports, in ascending order,
+ * into room for `capacity` numbers; returns how many there are (more than
+ * `capacity` when they do not fit). Bus 0 alone where the platform names none. */
+ZYNDRVX_API uint32_t ZYNDRVX_CALL ZynDrvXRootBuses(uint8_t* buses, uint32_t capacity);
+
 /* The version of Windows whose registry layout the machine has: a simulated
  * machine's own, 6.2 (build 9200, NT platform) on Linux. */
 typedef struct ZynDrvXOsVersion {

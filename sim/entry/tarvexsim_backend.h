@@ -19,7 +19,7 @@ typedef char16_t TarvexSimChar;
 typedef uint_least16_t TarvexSimChar;
 #endif
 
-#define TARVEXSIM_BACKEND_VERSION 1u
+#define TARVEXSIM_BACKEND_VERSION 2u
 #define TARVEXSIM_BACKEND_ENTRY "TarvexSimBackendTable"
 
 typedef struct TarvexSimBackend {
@@ -32,6 +32,9 @@ typedef struct TarvexSimBackend {
     int (*configRead)(uint8_t bus, uint8_t device, uint8_t function, uint16_t offset,
                       uint32_t* value, char* error, size_t errorSize);
     uint8_t* (*map)(uint64_t length, uint64_t physAddr, char* error, size_t errorSize);
+
+    /* The machine's root buses, ascending, into room for `capacity`; how many. */
+    uint32_t (*rootBuses)(uint8_t* buses, uint32_t capacity);
 
     /* The Windows version the machine reports. */
     void (*osVersion)(uint32_t* major, uint32_t* minor, uint32_t* platformId);

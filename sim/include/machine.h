@@ -68,6 +68,7 @@ struct CardDesc {
 struct MachineDesc {
     std::string path;  // the machine file, absolute
     OsVersion os;
+    std::vector<uint8_t> rootBuses{0};    // the PCI root buses the platform reports, ascending
     std::vector<FunctionDesc> functions;  // every function, cards included
     std::vector<CardDesc> cards;
     std::string registryFile;  // absolute; "" when the file names none

@@ -239,6 +239,43 @@ const ScanCase kCases[] = {
          EXPECT_EQ(g_rootBus.subordinate, 7);
      }},
 
+    {"OtherRootBusesFollowBus0sTreeInBusOrder",
+     [](fake::FakeSysfs& sys) {
+         sys.Root(0x00);
+         sys.Root(0x80);
+         sys.Root(0x40);
+         sys.Add("00:00.0").Ids(0x8086, 0x1237).Class(0x060000);
+         Bridge(sys, "00:01.0", 0, 1, 1);
+         Device(sys, "01:00.0");
+         Device(sys, "80:00.0");
+         Bridge(sys, "40:00.0", 0x40, 0x41, 0x41);
+         Device(sys, "41:01.0");
+         Device(sys, "40:02.0");
+     },
+     {"00:00.0", "00:01.0", "01:00.0", "40:00.0", "40:02.0", "41:01.0", "80:00.0"},
+     [](fake::FakeSysfs&) {
+         const BusRecord* forty = g_rootBus.nextSibling;
+         ASSERT_NE(forty, nullptr);
+         EXPECT_EQ(forty->number, 0x40);
+         EXPECT_EQ(forty->parent, nullptr);
+         EXPECT_EQ(forty->subordinate, 0x41);
+         ASSERT_NE(forty->firstChild, nullptr);
+         EXPECT_EQ(forty->firstChild->number, 0x41);
+         ASSERT_NE(forty->nextSibling, nullptr);
+         EXPECT_EQ(forty->nextSibling->number, 0x80);
+         EXPECT_EQ(forty->nextSibling->nextSibling, nullptr);
+     }},
+
+    {"ARootBusReachedFromBus0IsNotScannedTwice",
+     [](fake::FakeSysfs& sys) {
+         sys.Root(0x00);
+         sys.Root(0x01);
+         Bridge(sys, "00:01.0", 0, 1, 1);
+         Device(sys, "01:00.0");
+     },
+     {"00:01.0", "01:00.0"},
+     [](fake::FakeSysfs&) { EXPECT_EQ(g_rootBus.nextSibling, nullptr); }},
+
     {"Devfn255IsNeverProbed",
      [](fake::FakeSysfs& sys) {
          sys.Add("00:1f.0").Ids(0x8086, 0x2918).Class(0x060100).Header(0x80);

@@ -164,6 +164,12 @@ Function& FakeSysfs::Add(const std::string& address) {
     return *slot;
 }
 
+void FakeSysfs::Root(uint8_t bus) {
+    char name[16];
+    std::snprintf(name, sizeof name, "pci0000:%02x", bus);
+    fs::create_directories(fs::path(root_) / "sys/devices" / name);
+}
+
 void FakeSysfs::Use() const {
     ::setenv("ZYNDRVX_ROOT", root_.c_str(), 1);
 }

@@ -66,6 +66,9 @@ class FakeSysfs {
     // A function at "BB:DD.F" (domain 0); the same object for the same address.
     Function& Add(const std::string& address);
 
+    // A root bus the platform reports: sys/devices/pci0000:BB.
+    void Root(uint8_t bus);
+
     // Points ZYNDRVX_ROOT at this tree.
     void Use() const;
 

@@ -236,6 +236,20 @@ TEST_F(CardCommands, ErrorsSayWhy) {
     }
 }
 
+TEST_F(CardCommands, CardsOnASecondRootBusFollowBus0s) {
+    Use(TARVEX_CARDLIB_MACHINES "/second_root.toml");
+    const Output list = Tarvex("list");
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.out, "0 0101 00:03.0 0xf0000000\n1 494f 41:01.0 0xfebff000\n");
+    EXPECT_EQ(Tarvex("scan").out,
+              "00:03.0 1180: 534e:0101\n40:00.0 0604: 8086:244e\n41:01.0 1180: 534e:494f\n");
+    const Output tree = Tarvex("scan --verbose");
+    EXPECT_NE(tree.out.find("\nbus 00, subordinate 00\nbus 40, subordinate 41\n"
+                            "  bus 41 behind 40:00.0: primary 40, secondary 41, subordinate 41\n"),
+              std::string::npos)
+        << tree.out;
+}
+
 TEST(CardCommandsStart, AMissingMachineFileIsNamed) {
     const Output r = Shell("TARVEX_SIM=/nonexistent/machine.toml '" TARVEX_BINARY "' list");
     EXPECT_EQ(r.status, 1);
