@@ -22,16 +22,13 @@
 #include "backend.h"
 #include "last_error.h"
 #include "registry_access.h"
+#include "sysfs_bars.h"
+#include "sysfs_files.h"
 #include "sysfs_registry.h"
 #include "unique_fd.h"
 
 namespace zyndrvx {
 namespace {
-
-// Resource flags of the kernel's resource file.
-constexpr uint64_t kResourceIo = 0x100;
-constexpr uint64_t kResourceMem = 0x200;
-constexpr int kBarCount = 6;  // lines 0-5 of the resource file; line 6 is the ROM
 
 // An open config file and a copy of its first 256 bytes (as many as the caller may
 // read), taken at the first read of the phase: the hypervisor or chipset serves
@@ -51,17 +48,6 @@ struct Mapping {
     uint64_t fileOffset;
     uint64_t length;
     uint8_t* base;
-};
-
-struct Bar {
-    std::string device;  // "0000:01:00.0"
-    int index;
-    uint64_t start;
-    uint64_t end;  // inclusive
-    uint64_t flags;
-
-    bool Holds(uint64_t address) const { return start <= address && address <= end; }
-    bool IsMemory() const { return (flags & kResourceMem) != 0; }
 };
 
 struct State {
@@ -124,9 +110,15 @@ ConfigFile* OpenConfig(uint8_t bus, uint8_t device, uint8_t function) {
     const std::string name = FunctionName(bus, device, function);
     ConfigFile file;
     file.path = DevicesDir() + "/" + name + "/config";
-    file.fd = UniqueFd(::open(file.path.c_str(), O_RDONLY | O_CLOEXEC));
+    RegularFile opened = OpenRegular(file.path, O_RDONLY);
+    if (opened.notRegular) {
+        Fail("%s is not a regular file: it is not the configuration space of %s", file.path.c_str(),
+             name.c_str());
+        return nullptr;
+    }
+    file.fd = std::move(opened.fd);
     if (!file.fd.valid()) {
-        const int err = errno;
+        const int err = opened.error;
         if (err == ENOENT)
             Fail("no PCI function %s (%s does not exist)", name.c_str(), file.path.c_str());
         else if (err == EACCES)
@@ -135,12 +127,7 @@ ConfigFile* OpenConfig(uint8_t bus, uint8_t device, uint8_t function) {
             FailErrno(err, "cannot open %s", file.path.c_str());
         return nullptr;
     }
-    struct stat st {};
-    if (::fstat(file.fd.get(), &st) != 0) {
-        FailErrno(errno, "cannot stat %s", file.path.c_str());
-        return nullptr;
-    }
-    file.size = static_cast<uint64_t>(st.st_size);
+    file.size = opened.size;
     ssize_t n;
     do {
         n = ::pread(file.fd.get(), file.copy.data(),
@@ -186,69 +173,9 @@ bool ConfigRead(uint8_t bus, uint8_t device, uint8_t function, uint16_t offset, 
     return true;
 }
 
-// The assigned BARs of every PCI function, in the order of the function names.
-std::vector<Bar> ReadAllBars() {
-    std::vector<std::string> names;
-    if (DIR* dir = ::opendir(DevicesDir().c_str())) {
-        while (const dirent* entry = ::readdir(dir))
-            if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
-        ::closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-
-    std::vector<Bar> bars;
-    for (const std::string& name : names) {
-        std::ifstream resource(DevicesDir() + "/" + name + "/resource");
-        std::string line;
-        for (int index = 0; index < kBarCount && std::getline(resource, line); ++index) {
-            Bar bar{name, index, 0, 0, 0};
-            if (std::sscanf(line.c_str(), "%" SCNx64 " %" SCNx64 " %" SCNx64, &bar.start, &bar.end,
-                            &bar.flags) != 3)
-                break;
-            if ((bar.flags & (kResourceIo | kResourceMem)) != 0 && bar.end > bar.start)
-                bars.push_back(std::move(bar));
-        }
-    }
-    return bars;
-}
-
-// The memory BAR that holds [first, last] whole, or the reason there is none.
-std::optional<Bar> FindBar(uint64_t first, uint64_t last) {
-    const std::vector<Bar> bars = ReadAllBars();
-    const Bar* startBar = nullptr;
-    const Bar* endBar = nullptr;
-    for (const Bar& bar : bars) {
-        if (bar.IsMemory() && bar.Holds(first) && bar.Holds(last)) return bar;
-        if (startBar == nullptr && bar.Holds(first)) startBar = &bar;
-        if (endBar == nullptr && bar.Holds(last)) endBar = &bar;
-    }
-    if (startBar != nullptr && !startBar->IsMemory()) {
-        Fail("window 0x%" PRIx64 "-0x%" PRIx64 " is in I/O BAR%d of %s (ports 0x%" PRIx64
-             "-0x%" PRIx64 "), which cannot be mapped: not inside any memory BAR",
-             first, last, startBar->index, startBar->device.c_str(), startBar->start,
-             startBar->end);
-    } else if (startBar != nullptr && endBar != nullptr && endBar != startBar) {
-        Fail("window 0x%" PRIx64 "-0x%" PRIx64
-             " spans BAR%d of %s and BAR%d of %s; "
-             "a window must lie inside one memory BAR",
-             first, last, startBar->index, startBar->device.c_str(), endBar->index,
-             endBar->device.c_str());
-    } else if (startBar != nullptr) {
-        Fail("window 0x%" PRIx64 "-0x%" PRIx64 " runs past the end of BAR%d of %s (0x%" PRIx64
-             "-0x%" PRIx64 ")",
-             first, last, startBar->index, startBar->device.c_str(), startBar->start,
-             startBar->end);
-    } else {
-        Fail("window 0x%" PRIx64 "-0x%" PRIx64 " is not inside any memory BAR of any PCI function",
-             first, last);
-    }
-    return std::nullopt;
-}
-
 bool KernelLockedDown() {
-    std::ifstream file(S().root + "/sys/kernel/security/lockdown");
-    std::string modes;
-    std::getline(file, modes);
+    const std::string modes =
+        ReadRegular(S().root + "/sys/kernel/security/lockdown", 256).value_or("");
     return modes.find("[integrity]") != std::string::npos ||
            modes.find("[confidentiality]") != std::string::npos;
 }
@@ -265,7 +192,7 @@ uint8_t* Map(uint64_t length, uint64_t physAddr) {
         return nullptr;
     }
     if (!Started()) return nullptr;
-    const std::optional<Bar> bar = FindBar(physAddr, last);
+    const std::optional<Bar> bar = FindWindowBar(DevicesDir(), physAddr, last);
     if (!bar) return nullptr;
 
     // resourceN maps from the start of the page that holds the BAR, so a BAR that is
@@ -284,9 +211,15 @@ uint8_t* Map(uint64_t length, uint64_t physAddr) {
             fileOffset + mapLength <= m.fileOffset + m.length)
             return m.base + (fileOffset - m.fileOffset) + inPage;
 
-    UniqueFd fd(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+    RegularFile file = OpenRegular(path, O_RDWR);
+    if (file.notRegular) {
+        Fail("%s is not a regular file: it is not the kernel's mapping of BAR%d of %s",
+             path.c_str(), bar->index, bar->device.c_str());
+        return nullptr;
+    }
+    const UniqueFd fd = std::move(file.fd);
     if (!fd.valid()) {
-        const int err = errno;
+        const int err = file.error;
         if (err == EACCES)
             Fail(
                 "permission denied opening %s: mapping a BAR needs root, or membership of the "
@@ -299,15 +232,10 @@ uint8_t* Map(uint64_t length, uint64_t physAddr) {
             FailErrno(err, "cannot open %s", path.c_str());
         return nullptr;
     }
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0) {
-        FailErrno(errno, "cannot stat %s", path.c_str());
-        return nullptr;
-    }
-    const uint64_t fileSpan = (static_cast<uint64_t>(st.st_size) + page - 1) & pageMask;
+    const uint64_t fileSpan = (file.size + page - 1) & pageMask;
     if (fileOffset + mapLength > fileSpan) {
         Fail("%s holds %" PRIu64 " bytes, too few for window 0x%" PRIx64 "-0x%" PRIx64,
-             path.c_str(), static_cast<uint64_t>(st.st_size), physAddr, last);
+             path.c_str(), file.size, physAddr, last);
         return nullptr;
     }
     void* base = ::mmap(nullptr, mapLength, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(),

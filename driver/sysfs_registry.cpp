@@ -9,22 +9,19 @@
 #include <optional>
 #include <vector>
 
-#include "unique_fd.h"
+#include "sysfs_files.h"
 
 namespace zyndrvx {
 namespace {
 
 // An attribute such as "0x1af4\n"; none when it cannot be read whole.
 std::optional<uint32_t> Attribute(const std::string& dir, const char* name) {
-    const UniqueFd fd(::open((dir + "/" + name).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (!fd.valid()) return std::nullopt;
-    char text[32];
-    const ssize_t n = ::read(fd.get(), text, sizeof text - 1);
-    if (n <= 0) return std::nullopt;
-    text[n] = '\0';
+    const std::optional<std::string> text = ReadRegular(dir + "/" + name, 32);
+    if (!text || text->empty()) return std::nullopt;
     char* end = nullptr;
-    const unsigned long value = std::strtoul(text, &end, 16);
-    if (end == text || (*end != '\n' && *end != '\0') || value > 0xFFFFFFFFul) return std::nullopt;
+    const unsigned long value = std::strtoul(text->c_str(), &end, 16);
+    if (end == text->c_str() || (*end != '\n' && *end != '\0') || value > 0xFFFFFFFFul)
+        return std::nullopt;
     return static_cast<uint32_t>(value);
 }
 

@@ -174,6 +174,13 @@ uint8_t* Machine::Map(uint64_t length, uint64_t physAddr, std::string& error) {
                     " (" + Hex(c.bar0) + "-" + Hex(c.bar0 + c.windowLength - 1) + ")";
             return nullptr;
         }
+        if ((impl_->config.at(c.function.address)[0x04] & 0x02) == 0) {
+            error = "cannot map BAR0 of the card at " +
+                    FunctionName(c.function.address.bus, c.function.address.device,
+                                 c.function.address.function) +
+                    ": its memory decoding is off (Command register bit 1 is clear)";
+            return nullptr;
+        }
         uint8_t*& window = impl_->windows[i];
         if (window == nullptr) {
             const auto page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));

@@ -1,5 +1,6 @@
 // Configuration reads of the sysfs backend, through the layer's C interface.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <ostream>
@@ -74,6 +75,20 @@ TEST_F(ConfigRead, DescriptorIsKeptUntilTheDriverIsRemoved) {
     EXPECT_NE(PciCfgRead(0, 0, 0, 0, &value), 0) << "read through the open descriptor";
     RemoveZynDrvXDriver();
     EXPECT_EQ(PciCfgRead(0, 0, 0, 0, &value), 0);
+}
+
+TEST(ConfigReadFiles, AFifoAsConfigIsRefusedAtOnce) {
+    fake::FakeSysfs sys;
+    const std::string path = sys.Add("00:03.0").Ids(0x8086, 0x10d3).Dir() + "/config";
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    sys.Use();
+    ASSERT_EQ(InitializeZynDrvX(), 1) << ZynDrvXLastError();
+    uint32_t value = 0;
+    EXPECT_EQ(PciCfgRead(0, 3, 0, 0, &value), 0);
+    EXPECT_NE(std::string(ZynDrvXLastError()).find(path + " is not a regular file"),
+              std::string::npos)
+        << ZynDrvXLastError();
 }
 
 TEST(ConfigReadStart, MissingTreeFailsTheStartAndEveryReadSaysWhy) {

@@ -1,7 +1,9 @@
 // Register windows mapped from the resourceN files of a fake tree.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -115,3 +117,73 @@ TEST_F(Map, BarWithoutAResourceFileNamesTheFile) {
 }
 
 }  // namespace
+
+// Trees where the window's BAR is not the caller's to map: one function each.
+struct OwnershipCase {
+    const char* name;
+    std::function<void(fake::FakeSysfs&)> build;
+    const char* message;
+};
+
+void PrintTo(const OwnershipCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MapOwnership : public ::testing::TestWithParam<OwnershipCase> {};
+
+void Fifo(fake::FakeSysfs& sys, const std::string& address, const std::string& file) {
+    const std::string path = sys.Add(address).Dir() + "/" + file;
+    ASSERT_EQ(::unlink(path.c_str()), 0);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+}
+
+TEST_P(MapOwnership, RefusedWithReasonAndNothingTouched) {
+    fake::FakeSysfs sys;
+    sys.Add("00:03.0").Ids(0x8086, 0x10d3).Class(0x020000).MemBar(0, 0xf0000000, 0x1000);
+    GetParam().build(sys);
+    sys.Use();
+    ASSERT_EQ(InitializeZynDrvX(), 1) << ZynDrvXLastError();
+    const MapRequest request{0x400, 0xf0000000};
+    EXPECT_EQ(MapPhysToLin(&request), nullptr);
+    EXPECT_NE(std::string(ZynDrvXLastError()).find(GetParam().message), std::string::npos)
+        << ZynDrvXLastError();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sysfs, MapOwnership,
+    ::testing::Values(
+        OwnershipCase{"TwoFunctionsClaimOneBar",
+                      [](fake::FakeSysfs& sys) {
+                          // A card whose BAR could not be assigned, holding the other's address.
+                          sys.Add("00:04.0").Ids(0x534e, 0x0101).Dword(0x10, 0xf0000000);
+                      },
+                      "lies in BAR0 of 0000:00:03.0, which BAR0 of 0000:00:04.0 claims too"},
+        OwnershipCase{"TheBarRegisterHoldsAnotherAddress",
+                      [](fake::FakeSysfs& sys) { sys.Add("00:03.0").Dword(0x10, 0xf1000000); },
+                      "lies in BAR0 of 0000:00:03.0 as the kernel assigned it, but that BAR "
+                      "register holds another address"},
+        OwnershipCase{"MemoryDecodingOff",
+                      [](fake::FakeSysfs& sys) { sys.Add("00:03.0").Command(0x0000); },
+                      "cannot map BAR0 of 0000:00:03.0: its memory decoding is off"},
+        OwnershipCase{"AFifoAsResourceN",
+                      [](fake::FakeSysfs& sys) { Fifo(sys, "00:03.0", "resource0"); },
+                      "0000:00:03.0/resource0 is not a regular file"},
+        OwnershipCase{"AFifoAsTheResourceList",
+                      [](fake::FakeSysfs& sys) { Fifo(sys, "00:03.0", "resource"); },
+                      "is not inside any memory BAR of any PCI function"},
+        OwnershipCase{"AFifoAsConfig", [](fake::FakeSysfs& sys) { Fifo(sys, "00:03.0", "config"); },
+                      "cannot read the configuration space of 0000:00:03.0"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(MapDecoding, TheReasonNamesTheEnableFile) {
+    fake::FakeSysfs sys;
+    sys.Add("00:03.0").Ids(0x534e, 0x494f).MemBar(0, 0xf0000000, 0x400).Command(0x0000);
+    sys.Use();
+    ASSERT_EQ(InitializeZynDrvX(), 1) << ZynDrvXLastError();
+    const MapRequest request{0x400, 0xf0000000};
+    EXPECT_EQ(MapPhysToLin(&request), nullptr);
+    EXPECT_NE(std::string(ZynDrvXLastError())
+                  .find("write 1 to " + sys.DevicesDir() + "/0000:00:03.0/enable"),
+              std::string::npos)
+        << ZynDrvXLastError();
+}

@@ -101,6 +101,7 @@ Function& Function::ConfigSize(size_t size) {
 
 Function& Function::MemBar(int index, uint64_t start, uint64_t length) {
     resources_[index] = {start, start + length - 1, kMem};
+    config_[0x04] |= 0x02;  // the memory decoding that an assigned BAR has
     Dword(static_cast<uint8_t>(0x10 + 4 * index), static_cast<uint32_t>(start & ~0xFull));
     // The kernel maps resourceN from the start of the page that holds the BAR.
     WriteFile(Dir() + "/resource" + std::to_string(index),

@@ -37,7 +37,8 @@ class Function {
     Function& ConfigSize(size_t size);  // bytes the config file holds (default 256)
 
     // An assigned BAR: its register and line `index` of the resource file, and a
-    // resourceN file that holds the BAR from the start of its page.
+    // resourceN file that holds the BAR from the start of its page. A memory BAR
+    // also switches the function's memory decoding on (Command bit 1).
     Function& MemBar(int index, uint64_t start, uint64_t length);
     Function& IoBar(int index, uint64_t start, uint64_t length);
 

@@ -264,6 +264,23 @@ TEST(CardCommandsStart, AMissingMachineFileIsNamed) {
 
 // Without root the kernel keeps resourceN to root: here a fake tree whose resource0
 // is root's alone, read by an unprivileged user (setpriv when the tests run as root).
+// A card whose BAR0 could not be assigned holds the address that the kernel gave to
+// another device: the other device's registers must stay untouched.
+TEST(CardCommandsStart, ACardIsNeverMappedOntoAnotherFunctionsBar) {
+    fake::FakeSysfs sys;
+    sys.Add("00:01.0").Ids(0x8086, 0x10d3).Class(0x020000).MemBar(0, 0xfd000000, 0x400000);
+    sys.Add("00:02.0").Ids(0x534e, 0x0101).Class(0x118000).Dword(0x10, 0xfd000000);
+    const Output r = Shell("env -u TARVEX_SIM ZYNDRVX_ROOT='" + sys.root() +
+                           "' '" TARVEX_BINARY "' set 0 1PA=0x5a");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(
+        r.err.find("the 0101 card at 00:02.0 is not opened: window 0xfd000000-0xfd3fffff lies in "
+                   "BAR0 of 0000:00:01.0, which BAR0 of 0000:00:02.0 claims too"),
+        std::string::npos)
+        << r.err;
+    EXPECT_EQ(sys.File("00:01.0", "resource0").at(0), 0) << "the other device's register";
+}
+
 TEST(CardCommandsStart, WithoutPermissionTheWindowIsNotMapped) {
     fake::FakeSysfs sys;
     sys.Add("00:01.0").Ids(0x534e, 0x0101).MemBar(0, 0xfd000000, 0x400000);

@@ -1,0 +1,181 @@
+#include "sysfs_bars.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <vector>
+
+#include "last_error.h"
+#include "sysfs_files.h"
+
+namespace zyndrvx {
+namespace {
+
+// Resource flags of the kernel's resource file.
+constexpr uint64_t kResourceIo = 0x100;
+constexpr uint64_t kResourceMem = 0x200;
+constexpr int kBarCount = 6;  // lines 0-5 of the resource file; line 6 is the ROM
+
+// A BAR register of a function and the memory address it holds.
+struct Claim {
+    std::string device;
+    int index;
+    uint64_t base;
+};
+
+struct Function {
+    std::string name;
+    std::vector<Bar> assigned;          // the kernel's BARs of this function
+    std::optional<std::string> config;  // its first 64 bytes, which every user may read
+};
+
+uint32_t Dword(const std::string& config, size_t offset) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4 && offset + i < config.size(); ++i)
+        v |= uint32_t{static_cast<uint8_t>(config[offset + i])} << (8 * i);
+    return v;
+}
+
+std::vector<Function> ReadFunctions(const std::string& devicesDir) {
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(devicesDir.c_str())) {
+        while (const dirent* entry = ::readdir(dir))
+            if (entry->d_name[0] != '.') names.emplace_back(entry->d_name);
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+
+    std::vector<Function> functions;
+    for (const std::string& name : names) {
+        Function f{name, {}, ReadRegular(devicesDir + "/" + name + "/config", 64)};
+        const std::optional<std::string> resource =
+            ReadRegular(devicesDir + "/" + name + "/resource", 4096);
+        size_t at = 0;
+        for (int index = 0; resource && index < kBarCount && at < resource->size(); ++index) {
+            const size_t end = std::min(resource->find('\n', at), resource->size());
+            const std::string line = resource->substr(at, end - at);
+            at = end + 1;
+            Bar bar{name, index, 0, 0, 0};
+            if (std::sscanf(line.c_str(), "%" SCNx64 " %" SCNx64 " %" SCNx64, &bar.start, &bar.end,
+                            &bar.flags) != 3)
+                break;
+            if ((bar.flags & (kResourceIo | kResourceMem)) != 0 && bar.end > bar.start)
+                f.assigned.push_back(bar);
+        }
+        functions.push_back(std::move(f));
+    }
+    return functions;
+}
+
+// The memory addresses a function's BAR registers hold (64-bit BARs whole).
+std::vector<Claim> Claims(const Function& f) {
+    std::vector<Claim> claims;
+    if (!f.config || f.config->size() < 0x28) return claims;
+    const uint8_t header = static_cast<uint8_t>((*f.config)[0x0E]) & 0x7F;
+    const int count = header == 0 ? 6 : header == 1 ? 2 : header == 2 ? 1 : 0;
+    for (int k = 0; k < count; ++k) {
+        const int index = k;
+        const uint32_t low = Dword(*f.config, 0x10 + 4 * static_cast<size_t>(k));
+        if ((low & 1) != 0) continue;  // an I/O BAR
+        uint64_t base = low & ~uint64_t{0xF};
+        if ((low & 6) == 4 && k + 1 < count)
+            base |= uint64_t{Dword(*f.config, 0x10 + 4 * static_cast<size_t>(++k))} << 32;
+        if (base != 0) claims.push_back({f.name, index, base});
+    }
+    return claims;
+}
+
+// The memory BAR the kernel assigned that holds [first, last] whole, or the reason
+// there is none.
+std::optional<Bar> AssignedBar(const std::vector<Function>& functions, uint64_t first,
+                               uint64_t last) {
+    const Bar* startBar = nullptr;
+    const Bar* endBar = nullptr;
+    for (const Function& f : functions)
+        for (const Bar& bar : f.assigned) {
+            if (bar.IsMemory() && bar.Holds(first) && bar.Holds(last)) return bar;
+            if (startBar == nullptr && bar.Holds(first)) startBar = &bar;
+            if (endBar == nullptr && bar.Holds(last)) endBar = &bar;
+        }
+    if (startBar != nullptr && !startBar->IsMemory()) {
+        Fail("window 0x%" PRIx64 "-0x%" PRIx64 " is in I/O BAR%d of %s (ports 0x%" PRIx64
+             "-0x%" PRIx64 "), which cannot be mapped: not inside any memory BAR",
+             first, last, startBar->index, startBar->device.c_str(), startBar->start,
+             startBar->end);
+    } else if (startBar != nullptr && endBar != nullptr && endBar != startBar) {
+        Fail("window 0x%" PRIx64 "-0x%" PRIx64
+             " spans BAR%d of %s and BAR%d of %s; "
+             "a window must lie inside one memory BAR",
+             first, last, startBar->index, startBar->device.c_str(), endBar->index,
+             endBar->device.c_str());
+    } else if (startBar != nullptr) {
+        Fail("window 0x%" PRIx64 "-0x%" PRIx64 " runs past the end of BAR%d of %s (0x%" PRIx64
+             "-0x%" PRIx64 ")",
+             first, last, startBar->index, startBar->device.c_str(), startBar->start,
+             startBar->end);
+    } else {
+        Fail("window 0x%" PRIx64 "-0x%" PRIx64 " is not inside any memory BAR of any PCI function",
+             first, last);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool Bar::IsMemory() const {
+    return (flags & kResourceMem) != 0;
+}
+
+std::optional<Bar> FindWindowBar(const std::string& devicesDir, uint64_t first, uint64_t last) {
+    const std::vector<Function> functions = ReadFunctions(devicesDir);
+    const std::optional<Bar> bar = AssignedBar(functions, first, last);
+    if (!bar) return std::nullopt;
+
+    // Every BAR register that points into the assigned BAR claims it; only the
+    // function the kernel gave it to may, and it must.
+    const Function* owner = nullptr;
+    bool ownerClaims = false;
+    for (const Function& f : functions) {
+        if (f.name == bar->device) owner = &f;
+        for (const Claim& claim : Claims(f)) {
+            if (!bar->Holds(claim.base)) continue;
+            if (claim.device == bar->device && claim.index == bar->index) {
+                ownerClaims = true;
+                continue;
+            }
+            Fail("window 0x%" PRIx64 "-0x%" PRIx64
+                 " lies in BAR%d of %s, which BAR%d of %s claims too "
+                 "(its register holds 0x%" PRIx64 "); a BAR that two functions claim is not mapped",
+                 first, last, bar->index, bar->device.c_str(), claim.index, claim.device.c_str(),
+                 claim.base);
+            return std::nullopt;
+        }
+    }
+    if (owner == nullptr || !owner->config) {
+        Fail("cannot read the configuration space of %s, whose BAR%d holds window 0x%" PRIx64
+             "-0x%" PRIx64,
+             bar->device.c_str(), bar->index, first, last);
+        return std::nullopt;
+    }
+    if (!ownerClaims) {
+        Fail("window 0x%" PRIx64 "-0x%" PRIx64
+             " lies in BAR%d of %s as the kernel assigned it, but that BAR "
+             "register holds another address; it is not mapped",
+             first, last, bar->index, bar->device.c_str());
+        return std::nullopt;
+    }
+    if ((Dword(*owner->config, 0x04) & 0x2) == 0) {
+        Fail(
+            "cannot map BAR%d of %s: its memory decoding is off (Command register bit 1 is clear); "
+            "as root, "
+            "write 1 to %s/%s/enable to switch it on (the udev rule does so for TARVEX cards)",
+            bar->index, bar->device.c_str(), devicesDir.c_str(), bar->device.c_str());
+        return std::nullopt;
+    }
+    return bar;
+}
+
+}  // namespace zyndrvx
