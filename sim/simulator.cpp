@@ -202,6 +202,11 @@ uint8_t* Machine::Map(uint64_t length, uint64_t physAddr, std::string& error) {
     return nullptr;
 }
 
+uint8_t Machine::Access(size_t card, uint32_t offset, bool store, uint8_t value) {
+    if (card >= impl_->cards.size()) return 0xFF;
+    return EmulateAccess(static_cast<uint32_t>(card), offset, store, value, MonotonicNs());
+}
+
 CardSnapshot Machine::Card(size_t card) const {
     const SharedCard& s = impl_->state.card(card);
     const CardModel& model = impl_->cards[card].model;

@@ -64,6 +64,12 @@ class TARVEXSIM_API Machine {
     // per card, handed out again on later requests; never unmapped.
     uint8_t* Map(uint64_t length, uint64_t physAddr, std::string& error);
 
+    // One register access that comes from outside this process's windows (a card
+    // served to a virtual machine), through the same model, state and trace as the
+    // windows' accesses: a byte at `offset` of the card's window. What a load
+    // returns; a store returns 0.
+    uint8_t Access(size_t card, uint32_t offset, bool store, uint8_t value);
+
     // `card` indexes desc().cards.
     CardSnapshot Card(size_t card) const;
 
