@@ -22,7 +22,8 @@ void PrintHelp() {
         "\n"
         "bus, device and function; base class and subclass; vendor and device ID; the\n"
         "revision only where it is not zero. Lines come in scan order: bus 0, then the\n"
-        "buses behind each bridge, depth first.\n"
+        "buses behind each bridge, depth first, then each other root bus with its tree.\n"
+        "Device 31 function 7 of a bus (devfn 255) is never probed.\n"
         "\n"
         "Options:\n"
         "  -v, --verbose  add the header type, interrupt line, BAR0..BAR5, ROM base and\n"
@@ -34,7 +35,7 @@ void PrintHelp() {
         "\n"
         "Examples:\n"
         "  tarvex scan\n"
-        "  diff <(tarvex scan | sort) <(lspci -n | sort)\n");
+        "  diff <(tarvex scan | sort) <(lspci -n | grep -v '^..:1f\\.7 ' | sort)\n");
 }
 
 void PrintFunction(const OrtexPciFunction& f) {
