@@ -1,6 +1,7 @@
 # What `cmake --install` puts in place: the libraries and their headers, the tool,
 # the demo machine, a pkg-config file, a CMake package (find_package(Ortex)) and
-# the udev rule.
+# the udev rule. Each file belongs to one component, which packaging.cmake makes a
+# Debian package of.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -15,15 +16,16 @@ target_include_directories(Ortex_32 PUBLIC $<INSTALL_INTERFACE:${CMAKE_INSTALL_I
 target_include_directories(ZynDrvX32 PUBLIC $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
 
 install(TARGETS Ortex_32 ZynDrvX32 TarvexSim EXPORT OrtexTargets
-    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
-install(TARGETS tarvex RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT libraries NAMELINK_COMPONENT development)
+install(TARGETS tarvex RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tool)
 install(FILES cardlib/include/ortex.h cardlib/include/ortex_api.h cardlib/include/ortex_ext.h
     cardlib/card/tarvex_card.h driver/include/zyndrvx.h driver/include/zyndrvx_ext.h
-    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(FILES sim/machines/demo.toml DESTINATION ${CMAKE_INSTALL_DATADIR}/tarvex/machines)
-install(FILES driver/60-tarvex.rules DESTINATION ${TARVEX_UDEV_RULES_DIR})
+    DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
+install(FILES sim/machines/demo.toml DESTINATION ${CMAKE_INSTALL_DATADIR}/tarvex/machines COMPONENT tool)
+install(FILES driver/60-tarvex.rules DESTINATION ${TARVEX_UDEV_RULES_DIR} COMPONENT libraries)
 
-install(EXPORT OrtexTargets NAMESPACE Ortex:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Ortex)
+install(EXPORT OrtexTargets NAMESPACE Ortex:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Ortex
+    COMPONENT development)
 configure_package_config_file(cmake/OrtexConfig.cmake.in
     ${CMAKE_CURRENT_BINARY_DIR}/OrtexConfig.cmake
     INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Ortex)
@@ -31,19 +33,28 @@ write_basic_package_version_file(${CMAKE_CURRENT_BINARY_DIR}/OrtexConfigVersion.
     COMPATIBILITY SameMajorVersion)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/OrtexConfig.cmake
     ${CMAKE_CURRENT_BINARY_DIR}/OrtexConfigVersion.cmake
-    DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Ortex)
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/Ortex COMPONENT development)
 
 # Relative to the file's own place, so that the install can move.
 file(RELATIVE_PATH TARVEX_PC_TO_PREFIX "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
 configure_file(cmake/ortex.pc.in ${CMAKE_CURRENT_BINARY_DIR}/ortex.pc @ONLY)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/ortex.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/ortex.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig
+    COMPONENT development)
 
 if(TARGET TARVEXU)
     set_target_properties(TARVEXU PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
-    install(TARGETS TARVEXU RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-    install(FILES utility/app/tarvexu.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+    install(TARGETS TARVEXU RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT utility)
+    install(FILES utility/app/tarvexu.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
+        COMPONENT utility)
+    add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/utility/app/TARVEXU.1.gz
+        COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/utility/app/TARVEXU.1 > ${PROJECT_BINARY_DIR}/utility/app/TARVEXU.1.gz
+        DEPENDS ${PROJECT_SOURCE_DIR}/utility/app/TARVEXU.1)
+    add_custom_target(tarvexu_man_page ALL DEPENDS ${PROJECT_BINARY_DIR}/utility/app/TARVEXU.1.gz)
+    install(FILES ${PROJECT_BINARY_DIR}/utility/app/TARVEXU.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+        COMPONENT utility)
 endif()
 
-install(FILES ${PROJECT_BINARY_DIR}/tools/tarvex/tarvex.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_BINARY_DIR}/tools/tarvex/tarvex.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
+    COMPONENT tool)
 install(FILES tools/tarvex/tarvex.bash-completion DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
-    RENAME tarvex)
+    RENAME tarvex COMPONENT tool)

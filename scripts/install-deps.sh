@@ -16,6 +16,7 @@ packages=(
     xvfb xauth              # a virtual display for it where there is none
     pciutils                # lspci, which the scan is compared with
     clang-format            # the format check
+    dpkg-dev                # the Debian packages (dpkg-shlibdeps computes their dependencies)
     qemu-system-x86 cpio    # the tests on a real kernel under QEMU (its guest comes from
                             # Debian's kernel and busybox-static packages, fetched by them)
 )

@@ -35,11 +35,11 @@ for name in Ortex_32 ZynDrvX32 TarvexSim; do
 done
 grep -q "PACKAGE_VERSION \"$version\"" "$lib/cmake/Ortex/OrtexConfigVersion.cmake" ||
     { echo "the CMake package is not version $version"; exit 1; }
-grep -q "\"tarvex $version\"" "$prefix/share/man/man1/tarvex.1" || { echo "the man page is not of $version"; exit 1; }
+zgrep -q "\"tarvex $version\"" "$prefix/share/man/man1/tarvex.1.gz" || { echo "the man page is not of $version"; exit 1; }
 
 [ -f "$prefix/lib/udev/rules.d/60-tarvex.rules" ] || { echo "udev rule not installed"; exit 1; }
 [ -x "$prefix/bin/tarvex" ] || { echo "tarvex not installed"; exit 1; }
-[ -f "$prefix/share/man/man1/tarvex.1" ] || { echo "the man page is not installed"; exit 1; }
+[ -f "$prefix/share/man/man1/tarvex.1.gz" ] || { echo "the man page is not installed"; exit 1; }
 bash -n "$prefix/share/bash-completion/completions/tarvex" || { echo "the completion does not parse"; exit 1; }
 "$prefix/bin/tarvex" list >/dev/null
 echo "install: find_package, pkg-config, udev rule and tarvex $version in place, no simulator in libOrtex_32.so"
