@@ -27,6 +27,8 @@ struct Backend {
 
     // The root buses of domain 0, ascending.
     std::vector<uint8_t> (*rootBuses)();
+    // Every function of domain 0 listed, as bus << 8 | devfn, ascending.
+    std::vector<uint16_t> (*functions)();
     bool (*osVersion)(OsVersion& version);
     // The registry, read-only; a key is the backend's own, valid for the process.
     const void* (*regOpenKey)(uint32_t root, const char16_t* path);

@@ -102,6 +102,14 @@ std::vector<uint8_t> RootBuses() {
     return roots;
 }
 
+std::vector<uint16_t> Functions() {
+    if (!s_loaded) return {};
+    std::vector<uint16_t> listed(s_sim->functions(nullptr, 0));
+    listed.resize(std::min<size_t>(
+        s_sim->functions(listed.data(), static_cast<uint32_t>(listed.size())), listed.size()));
+    return listed;
+}
+
 bool Version(OsVersion& version) {
     if (!s_loaded) return Fail("%s", s_startError.c_str());
     s_sim->osVersion(&version.major, &version.minor, &version.platformId);
@@ -130,7 +138,7 @@ bool RegEnumValue(const void* key, uint32_t index, char16_t* name, uint32_t name
 }  // namespace
 
 const Backend kSimBackend = {
-    "sim",      Start,      ConfigRead,      Idle,         Map, Idle, RootBuses, Version,
+    "sim",      Start,      ConfigRead,      Idle,         Map, Idle, RootBuses, Functions, Version,
     RegOpenKey, RegEnumKey, RegQueryInfoKey, RegEnumValue,
 };
 

@@ -282,6 +282,24 @@ std::vector<uint8_t> RootBuses() {
     return roots;
 }
 
+// The functions of domain 0 that the kernel lists, whichever bus they sit on.
+std::vector<uint16_t> Functions() {
+    std::vector<uint16_t> listed;
+    if (DIR* dir = ::opendir(DevicesDir().c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            unsigned bus, device, function;
+            char end;
+            if (std::sscanf(entry->d_name, "0000:%2x:%2x.%1x%c", &bus, &device, &function, &end) ==
+                    3 &&
+                device <= 31 && function <= 7)
+                listed.push_back(static_cast<uint16_t>(bus << 8 | device << 3 | function));
+        }
+        ::closedir(dir);
+    }
+    std::sort(listed.begin(), listed.end());
+    return listed;
+}
+
 // Linux takes the registry layout of Vista and later, so it reports that family:
 // 6.2, build 9200, NT platform, the version Windows reports to programs that
 // declare no newer one.
@@ -327,8 +345,9 @@ bool RegEnumValue(const void* key, uint32_t index, char16_t* name, uint32_t name
 }  // namespace
 
 const Backend kSysfsBackend = {
-    "sysfs", Start,      ConfigRead, CloseConfigFiles, Map,          CloseConfigFiles, RootBuses,
-    Version, RegOpenKey, RegEnumKey, RegQueryInfoKey,  RegEnumValue,
+    "sysfs",          Start,           ConfigRead,   CloseConfigFiles, Map,
+    CloseConfigFiles, RootBuses,       Functions,    Version,          RegOpenKey,
+    RegEnumKey,       RegQueryInfoKey, RegEnumValue,
 };
 
 }  // namespace zyndrvx

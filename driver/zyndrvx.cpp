@@ -88,6 +88,13 @@ uint32_t ZYNDRVX_CALL ZynDrvXRootBuses(uint8_t* buses, uint32_t capacity) {
     return static_cast<uint32_t>(roots.size());
 }
 
+uint32_t ZYNDRVX_CALL ZynDrvXFunctions(uint16_t* functions, uint32_t capacity) {
+    const std::vector<uint16_t> listed = Chosen().functions();
+    for (size_t i = 0; i < listed.size() && i < capacity && functions != nullptr; ++i)
+        functions[i] = listed[i];
+    return static_cast<uint32_t>(listed.size());
+}
+
 uint8_t ZYNDRVX_CALL ZynDrvXGetOsVersion(ZynDrvXOsVersion* version) {
     if (version == nullptr || version->size < sizeof(ZynDrvXOsVersion)) return 0;
     zyndrvx::OsVersion v;

@@ -61,6 +61,16 @@ uint32_t RootBuses(uint8_t* buses, uint32_t capacity) {
     return static_cast<uint32_t>(roots.size());
 }
 
+uint32_t Functions(uint16_t* functions, uint32_t capacity) {
+    if (s_machine == nullptr) return 0;
+    std::vector<uint16_t> listed;
+    for (const FunctionDesc& f : s_machine->desc().functions)
+        listed.push_back(static_cast<uint16_t>(f.address.bus << 8 | f.address.devfn()));
+    std::sort(listed.begin(), listed.end());
+    for (size_t i = 0; i < listed.size() && i < capacity; ++i) functions[i] = listed[i];
+    return static_cast<uint32_t>(listed.size());
+}
+
 void OsVersion(uint32_t* major, uint32_t* minor, uint32_t* platformId) {
     const tarvexsim::OsVersion os =
         s_machine != nullptr ? s_machine->desc().os : tarvexsim::OsVersion{};
@@ -101,6 +111,7 @@ const TarvexSimBackend kTable = {
     ConfigRead,
     Map,
     RootBuses,
+    Functions,
     OsVersion,
     RegOpenKey,
     RegEnumKey,

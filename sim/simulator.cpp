@@ -49,19 +49,25 @@ std::string FunctionName(uint8_t bus, uint8_t device, uint8_t function) {
     return text;
 }
 
-Registry GeneratedRegistry(const MachineDesc& m, const std::string& pciIds) {
+// The registry entries Windows keeps for the functions as their configuration space
+// shows them (raw dwords of the machine file included).
+Registry GeneratedRegistry(const MachineDesc& m, const std::map<PciAddress, ConfigSpace>& config,
+                           const std::string& pciIds) {
+    const auto word = [](const ConfigSpace& c, size_t at) {
+        return static_cast<uint16_t>(c[at] | c[at + 1] << 8);
+    };
     std::vector<RegistryDevice> devices;
-    for (const FunctionDesc& f : m.functions) {
+    for (const auto& [address, c] : config) {
         RegistryDevice d;
-        d.bus = f.address.bus;
-        d.device = f.address.device;
-        d.function = f.address.function;
-        d.vendorId = f.vendorId;
-        d.deviceId = f.deviceId;
-        d.subVendorId = f.subVendorId;
-        d.subSystemId = f.subSystemId;
-        d.revision = f.revision;
-        d.classCode = f.classCode;
+        d.bus = address.bus;
+        d.device = address.device;
+        d.function = address.function;
+        d.vendorId = word(c, 0x00);
+        d.deviceId = word(c, 0x02);
+        d.revision = c[0x08];
+        d.classCode = uint32_t{c[0x09]} | uint32_t{c[0x0A]} << 8 | uint32_t{c[0x0B]} << 16;
+        d.subVendorId = word(c, 0x2C);
+        d.subSystemId = word(c, 0x2E);
         devices.push_back(d);
     }
     return GenerateRegistry(devices, LayoutForVersion(m.os.major), pciIds);
@@ -119,7 +125,8 @@ const MachineDesc& Machine::desc() const {
 }
 
 const Registry& Machine::registry() const {
-    if (!impl_->registry) impl_->registry = GeneratedRegistry(impl_->desc, impl_->options.pciIds);
+    if (!impl_->registry)
+        impl_->registry = GeneratedRegistry(impl_->desc, impl_->config, impl_->options.pciIds);
     return *impl_->registry;
 }
 

@@ -53,6 +53,11 @@ ZYNDRVX_API uint8_t ZYNDRVX_CALL ZynDrvXStartSimulator(const char* machineFile);
  * `capacity` when they do not fit). Bus 0 alone where the platform names none. */
 ZYNDRVX_API uint32_t ZYNDRVX_CALL ZynDrvXRootBuses(uint8_t* buses, uint32_t capacity);
 
+/* Every PCI function of domain 0 that the platform lists (whether a scan would
+ * reach it or not), as bus << 8 | device << 3 | function in ascending order, into
+ * room for `capacity`; returns how many there are. */
+ZYNDRVX_API uint32_t ZYNDRVX_CALL ZynDrvXFunctions(uint16_t* functions, uint32_t capacity);
+
 /* The version of Windows whose registry layout the machine has: a simulated
  * machine's own, 6.2 (build 9200, NT platform) on Linux. */
 typedef struct ZynDrvXOsVersion {

@@ -35,6 +35,8 @@ typedef struct TarvexSimBackend {
 
     /* The machine's root buses, ascending, into room for `capacity`; how many. */
     uint32_t (*rootBuses)(uint8_t* buses, uint32_t capacity);
+    /* Its functions as bus << 8 | devfn, ascending, into room for `capacity`; how many. */
+    uint32_t (*functions)(uint16_t* functions, uint32_t capacity);
 
     /* The Windows version the machine reports. */
     void (*osVersion)(uint32_t* major, uint32_t* minor, uint32_t* platformId);

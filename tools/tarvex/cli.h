@@ -49,6 +49,8 @@ int RunStatus(int argc, char** argv);
 int RunReset(int argc, char** argv);
 int RunIrq(int argc, char** argv);
 int RunSim(int argc, char** argv);
+int RunSimCapture(int argc, char** argv);
+int RunSimImport(int argc, char** argv);
 int RunMonitor(int argc, char** argv);
 
 }  // namespace tarvex

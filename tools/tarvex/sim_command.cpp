@@ -39,6 +39,8 @@ void Help() {
         "  reset                         every card back to power-on state\n"
         "  show [--json]                 each card's registers, lines and counters, one line\n"
         "                                per card: ID KIND BB:DD.F key=value...\n"
+        "  capture [-o FILE]             this machine's PCI functions as a machine file\n"
+        "  import [-o FILE] DUMP         an lspci -xxx dump as a machine file\n"
         "  trace [--follow] [--vcd FILE] the accesses the cards have seen, one line each:\n"
         "                                NUMBER TIME_NS ID load|store OFFSET VALUE [stray] [late]\n"
         "\n"
@@ -220,15 +222,23 @@ int RunSim(int argc, char** argv) {
         machine = optarg;
     }
     if (optind >= argc) return UsageError("sim", "no sim command given");
+    const int first = optind;
+    const std::string command = argv[first];
+    if (command == "capture" || command == "import") {
+        // Both describe a PC; capture reads the one the driver layer runs on, which
+        // --machine may name.
+        if (command == "capture" && machine != settings.simMachine &&
+            ZynDrvXStartSimulator(machine.c_str()) == 0)
+            return Error("%s", ZynDrvXLastError());
+        optind = 0;
+        return (command == "capture" ? RunSimCapture : RunSimImport)(argc - first, argv + first);
+    }
     if (machine.empty())
         return UsageError("sim", "no simulated machine: set TARVEX_SIM or give --machine FILE");
     // The driver layer loads the machine as every program on it does, with the
     // state that the environment asks for.
     if (ZynDrvXStartSimulator(machine.c_str()) == 0) return Error("%s", ZynDrvXLastError());
     tarvexsim::Machine* m = tarvexsim::Machine::Active();
-
-    const std::string command = argv[optind];
-    const int first = optind;
     optind = 0;
     if (command == "inputs") return Inputs(*m, argc - first, argv + first);
     if (command == "reset") {

@@ -76,6 +76,14 @@ tree)
     run tarvex get 2 1PA
     expect reset-makes-every-port-an-input 0xff "$out"
 
+    # This PC as a machine file: the simulator runs as it, cards and IDs included.
+    run tarvex sim capture -o /tmp/captured.toml
+    expect capture-of-the-real-bus 0 "$status"
+    for args in scan list; do
+        expect "captured-machine-$args" "$(tarvex $args)" \
+            "$(TARVEX_SIM=/tmp/captured.toml TARVEX_SIM_STATE=private tarvex $args)"
+    done
+
     # Last, as it spoils the card: its BAR0 register made to hold the address the
     # kernel gave the edu device, as a card whose BAR could not be assigned may.
     edu=$(lspci -n -d 1234:11e8 | cut -d' ' -f1)

@@ -1,0 +1,218 @@
+#include "machine_capture.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cstdarg>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "tarvex_card.h"
+
+namespace tarvexsim {
+namespace {
+
+uint32_t Dword(const std::vector<uint8_t>& config, size_t offset) {
+    uint32_t v = 0;
+    for (size_t i = 0; i < 4 && offset + i < config.size(); ++i)
+        v |= uint32_t{config[offset + i]} << (8 * i);
+    return v;
+}
+
+[[gnu::format(printf, 1, 2)]] std::string Text(const char* format, ...) {
+    char text[160];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    return text;
+}
+
+std::string Address(const PciAddress& a) {
+    return Text("%02x:%02x.%x", a.bus, a.device, a.function);
+}
+
+// Raw dwords, one a line, as the sub-table of the function or card just begun.
+std::string ConfigTable(const char* table, const std::vector<uint8_t>& config) {
+    std::string out = std::string("[") + table + ".config]\n";
+    for (size_t offset = 0; offset + 4 <= config.size() && offset < 256; offset += 4)
+        out += Text("0x%02zx = 0x%08" PRIx32 "\n", offset, Dword(config, offset));
+    return out;
+}
+
+void Function(std::ostringstream& out, const CapturedFunction& f) {
+    const uint32_t id = Dword(f.config, 0);
+    const auto vendor = static_cast<uint16_t>(id), device = static_cast<uint16_t>(id >> 16);
+    const uint8_t header = f.config.size() > 0x0E ? f.config[0x0E] : 0;
+    const int kind = vendor == TARVEX_VENDOR_ID ? TarvexKindOf(device) : 0;
+    if (kind != 0) {
+        const uint32_t window = TarvexWindowLength(kind);
+        uint32_t bar0 = Dword(f.config, 0x10) & ~uint32_t{TARVEX_BAR_FLAG_BITS};
+        out << "\n[[card]]\naddress = \"" << Address(f.address) << "\"\n"
+            << "kind = \"" << TarvexKindName(kind) << "\"\n";
+        if (f.cardId)
+            out << "card_id = " << *f.cardId << "\n";
+        else
+            out << "card_id = 0  # its window could not be read: the ID set on the card is not "
+                   "known\n";
+        if (bar0 % window != 0) {
+            out << "# BAR0 0x" << std::hex << bar0 << std::dec
+                << " is not aligned to the window: not mapped\n";
+            bar0 = 0;
+        }
+        out << Text("bar0 = 0x%08" PRIx32 "\n", bar0);
+    } else {
+        out << "\n[[function]]\naddress = \"" << Address(f.address) << "\"\n"
+            << Text("id = \"%04x:%04x\"\n", vendor, device)
+            << Text("class = \"%06" PRIx32 "\"\n", Dword(f.config, 0x08) >> 8)
+            << "header_type = " << (header & 0x7F) << "\n";
+    }
+    if ((header & 0x80) != 0) out << "multifunction = true\n";
+    out << ConfigTable(kind != 0 ? "card" : "function", f.config);
+}
+
+bool HexByte(const std::string& text, size_t at, uint8_t& value) {
+    unsigned v = 0;
+    for (size_t i = at; i < at + 2; ++i) {
+        const char c = i < text.size() ? text[i] : '\0';
+        const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (d < 0) return false;
+        v = v << 4 | static_cast<unsigned>(d);
+    }
+    value = static_cast<uint8_t>(v);
+    return true;
+}
+
+// "[DDDD:]BB:DD.F ..." as lspci begins a function.
+bool AddressLine(const std::string& line, PciAddress& address, std::string& why) {
+    unsigned domain = 0, bus, device, function;
+    int used = 0;
+    if (std::sscanf(line.c_str(), "%4x:%2x:%2x.%1x%n", &domain, &bus, &device, &function, &used) ==
+            4 &&
+        used == 12) {
+        if (domain != 0) {
+            why = Text(
+                "function %04x:%02x:%02x.%x is in PCI domain %04x; the simulated machine has "
+                "domain 0 only",
+                domain, bus, device, function, domain);
+            return false;
+        }
+    } else if (std::sscanf(line.c_str(), "%2x:%2x.%1x%n", &bus, &device, &function, &used) != 3 ||
+               used != 7) {
+        why =
+            "expected an address line such as \"00:1f.3 ...\" or a line \"OO: BB BB ...\" of "
+            "configuration bytes";
+        return false;
+    }
+    if (device > 31 || function > 7) {
+        why = "no PCI function at " + line.substr(0, static_cast<size_t>(used));
+        return false;
+    }
+    address = {static_cast<uint8_t>(bus), static_cast<uint8_t>(device),
+               static_cast<uint8_t>(function)};
+    return true;
+}
+
+// The buses that no bridge of the dump leads to: the platform's root buses.
+std::vector<uint8_t> RootBuses(const std::vector<CapturedFunction>& functions) {
+    std::set<uint8_t> buses{0}, reached;
+    for (const CapturedFunction& f : functions) {
+        buses.insert(f.address.bus);
+        const uint8_t header = f.config.size() > 0x0E ? f.config[0x0E] & 0x7F : 0;
+        if (header == 1 && f.config.size() > 0x1A)
+            for (unsigned b = f.config[0x19]; b != 0 && b <= f.config[0x1A]; ++b)
+                reached.insert(static_cast<uint8_t>(b));
+    }
+    std::vector<uint8_t> roots;
+    for (uint8_t b : buses)
+        if (b == 0 || reached.count(b) == 0) roots.push_back(b);
+    return roots;
+}
+
+}  // namespace
+
+std::string MachineFileText(const CapturedMachine& m) {
+    std::ostringstream out;
+    out << "# " << m.origin << "\n";
+    bool partial = false;
+    for (const CapturedFunction& f : m.functions) partial = partial || f.config.size() < 256;
+    if (partial)
+        out << "# Some functions show less than 256 bytes of configuration space (without root "
+               "the\n"
+               "# kernel shows the first 64): the rest reads as zero here.\n";
+    out << "os = [" << m.os.major << ", " << m.os.minor << "]\n";
+    out << "root_buses = [";
+    for (size_t i = 0; i < m.rootBuses.size(); ++i)
+        out << (i ? ", " : "") << Text("0x%02x", m.rootBuses[i]);
+    out << "]\n";
+    for (const CapturedFunction& f : m.functions) Function(out, f);
+    return out.str();
+}
+
+bool ParseLspciDump(const std::string& text, const std::string& name, CapturedMachine& out,
+                    std::string& error) {
+    std::vector<CapturedFunction> functions;
+    std::set<PciAddress> seen;
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    const auto fail = [&](const std::string& why) {
+        error = name + ":" + std::to_string(number) + ": " + why;
+        return false;
+    };
+    while (std::getline(in, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        const size_t colon = line.find(':');
+        const bool data = colon == 2 || colon == 3;
+        if (data && line.size() > colon + 1 && line[colon + 1] == ' ' &&
+            line.find('.') == std::string::npos) {
+            if (functions.empty()) return fail("configuration bytes before the first address line");
+            unsigned offset = 0;
+            if (std::sscanf(line.c_str(), "%3x:", &offset) != 1)
+                return fail("an offset must be hexadecimal");
+            std::vector<uint8_t>& config = functions.back().config;
+            if (offset != config.size())
+                return fail(Text("configuration bytes at offset %x where offset %zx comes next",
+                                 offset, config.size()));
+            if (line.size() != colon + 1 + 16 * 3)
+                return fail("a line of configuration bytes holds 16 bytes");
+            for (size_t i = 0; i < 16; ++i) {
+                uint8_t byte;
+                if (line[colon + 1 + 3 * i] != ' ' || !HexByte(line, colon + 2 + 3 * i, byte))
+                    return fail(
+                        "configuration bytes must be two hexadecimal digits each, separated by a "
+                        "space");
+                config.push_back(byte);
+            }
+            continue;
+        }
+        PciAddress address;
+        std::string why;
+        if (!AddressLine(line, address, why)) return fail(why);
+        if (!seen.insert(address).second)
+            return fail("function " + Address(address) + " appears twice");
+        functions.push_back({address, {}, std::nullopt});
+    }
+    for (CapturedFunction& f : functions) {
+        if (f.config.size() < 64) {
+            error = name + ": function " + Address(f.address) +
+                    " has fewer than 64 bytes of configuration space";
+            return false;
+        }
+        f.config.resize(std::min<size_t>(f.config.size(), 256));  // extended space is not simulated
+    }
+    if (functions.empty()) {
+        error = name + ": no function in the dump";
+        return false;
+    }
+    out.origin = "Made by tarvex sim import from the lspci dump " + name;
+    out.os = OsVersion{6, 2, 2};
+    out.rootBuses = RootBuses(functions);
+    out.functions = std::move(functions);
+    return true;
+}
+
+}  // namespace tarvexsim

@@ -1,0 +1,182 @@
+// tarvex sim capture and tarvex sim import: a PC's PCI functions as a machine file,
+// so that the simulator runs as that PC: read from this machine through the driver
+// layer, or from an lspci dump sent by a user.
+#include <fcntl.h>
+#include <getopt.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "cli.h"
+#include "machine_capture.h"
+#include "ortex.h"
+#include "ortex_ext.h"
+#include "zyndrvx_ext.h"
+
+namespace tarvex {
+namespace {
+
+constexpr size_t kMostDumpBytes = 64u << 20;
+
+void CaptureHelp() {
+    std::printf(
+        "Usage: tarvex sim capture [-o|--output FILE]\n"
+        "       tarvex sim import [-o|--output FILE] DUMP\n"
+        "\n"
+        "Writes a machine file on which the library, tarvex and TARVEXU run as on the PC\n"
+        "it describes (to standard output, or FILE): every PCI function with its raw\n"
+        "configuration dwords, TARVEX cards as [[card]] entries, the root buses.\n"
+        "\n"
+        "capture reads this machine's functions through the driver layer (the real bus,\n"
+        "or the simulated machine TARVEX_SIM names), and each card's ID from register 6\n"
+        "where its window can be mapped. Without root the kernel shows only the first 64\n"
+        "bytes of each function's configuration space; capture says so.\n"
+        "\n"
+        "import reads DUMP, the output of 'lspci -xxx' (or -x, -xxxx) of a PC: an address\n"
+        "line, then 'OO: BB BB ...' lines per function. Card IDs are not in a dump: each\n"
+        "card gets ID 0 and a comment.\n"
+        "\n"
+        "Examples:\n"
+        "  sudo tarvex sim capture -o my-pc.toml\n"
+        "  lspci -xxx > dump.txt && tarvex sim import -o my-pc.toml dump.txt\n"
+        "  TARVEX_SIM=my-pc.toml tarvex scan\n");
+}
+
+// Parses -o/--output; -1 to go on, or the exit status.
+int Options(int argc, char** argv, std::string& output) {
+    static const option kOptions[] = {
+        {"output", required_argument, nullptr, 'o'},
+        {"help", no_argument, nullptr, 'h'},
+        {nullptr, 0, nullptr, 0},
+    };
+    opterr = 0;
+    int c;
+    while ((c = getopt_long(argc, argv, "+o:h", kOptions, nullptr)) != -1) {
+        if (c == 'h') {
+            CaptureHelp();
+            return kExitOk;
+        }
+        if (c == 'o') {
+            output = optarg;
+            continue;
+        }
+        if (optopt == 'o') return UsageError("sim", "--output needs a FILE");
+        return UsageError("sim", "unknown option '%s'", argv[optind - 1]);
+    }
+    return -1;
+}
+
+int Write(const std::string& text, const std::string& output) {
+    std::FILE* out = output.empty() ? stdout : std::fopen(output.c_str(), "w");
+    if (out == nullptr) return Error("cannot write %s: %s", output.c_str(), std::strerror(errno));
+    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    const bool flushed = std::fflush(out) == 0;
+    const bool closed = output.empty() || std::fclose(out) == 0;
+    if (!written || !flushed || !closed)
+        return Error("cannot write %s: %s", output.empty() ? "standard output" : output.c_str(),
+                     std::strerror(errno));
+    return kExitOk;
+}
+
+// The ID each card reported, from an open of the cards, by bus << 8 | devfn.
+std::map<uint16_t, int> CardIds() {
+    std::map<uint16_t, int> ids;
+    Ortex_open2();
+    for (int32_t position = 0; position < Ortex_ext_cardcount(); ++position) {
+        OrtexCardStatus card{};
+        card.size = sizeof card;
+        if (Ortex_ext_cardstatus(position, &card) == 0 && card.cardId >= 0)
+            ids[static_cast<uint16_t>(card.bus << 8 | card.device << 3 | card.function)] =
+                card.cardId;
+    }
+    Ortex_close2();
+    return ids;
+}
+
+}  // namespace
+
+int RunSimCapture(int argc, char** argv) {
+    std::string output;
+    if (const int status = Options(argc, argv, output); status >= 0) return status;
+    if (optind < argc)
+        return UsageError("sim", "capture takes no arguments, not '%s'", argv[optind]);
+
+    tarvexsim::CapturedMachine machine;
+    const std::map<uint16_t, int> ids = CardIds();
+    ZynDrvXSettings settings{};
+    settings.size = sizeof settings;
+    ZynDrvXGetSettings(&settings);
+    machine.origin =
+        std::string("Captured by tarvex sim capture from ") +
+        (*settings.simMachine != '\0' ? std::string("the simulated machine ") + settings.simMachine
+                                      : std::string("the PCI bus of this machine"));
+    ZynDrvXOsVersion version{};
+    version.size = sizeof version;
+    if (ZynDrvXGetOsVersion(&version) != 0)
+        machine.os = {version.major, version.minor, version.platformId};
+    uint8_t roots[256];
+    machine.rootBuses.assign(roots, roots + std::min<uint32_t>(ZynDrvXRootBuses(roots, 256), 256));
+
+    std::vector<uint16_t> functions(ZynDrvXFunctions(nullptr, 0));
+    functions.resize(std::min<size_t>(
+        ZynDrvXFunctions(functions.data(), static_cast<uint32_t>(functions.size())),
+        functions.size()));
+    bool partial = false;
+    for (const uint16_t at : functions) {
+        tarvexsim::CapturedFunction f;
+        f.address = {static_cast<uint8_t>(at >> 8), static_cast<uint8_t>((at >> 3) & 31),
+                     static_cast<uint8_t>(at & 7)};
+        for (uint16_t offset = 0; offset < 256; offset += 4) {
+            uint32_t dword;
+            if (PciCfgRead(f.address.bus, f.address.device, f.address.function, offset, &dword) ==
+                0)
+                break;
+            for (unsigned i = 0; i < 4; ++i)
+                f.config.push_back(static_cast<uint8_t>(dword >> (8 * i)));
+        }
+        if (f.config.size() < 64) continue;  // gone, or not readable at all
+        partial = partial || f.config.size() < 256;
+        if (const auto id = ids.find(at); id != ids.end()) f.cardId = id->second;
+        machine.functions.push_back(std::move(f));
+    }
+    if (machine.functions.empty())
+        return Error("no PCI function could be read: %s", ZynDrvXLastError());
+    if (partial)
+        std::fprintf(
+            stderr,
+            "tarvex: without root the kernel shows only the first 64 bytes of configuration space; "
+            "the machine file holds those\n");
+    return Write(tarvexsim::MachineFileText(machine), output);
+}
+
+int RunSimImport(int argc, char** argv) {
+    std::string output;
+    if (const int status = Options(argc, argv, output); status >= 0) return status;
+    if (argc - optind != 1) return UsageError("sim", "expected import DUMP");
+    const std::string path = argv[optind];
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return Error("cannot open %s: %s", path.c_str(), std::strerror(errno));
+    struct stat st {};
+    std::string text;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<uint64_t>(st.st_size) > kMostDumpBytes) {
+        ::close(fd);
+        return Error("%s is not a regular file of at most %zu MB", path.c_str(),
+                     kMostDumpBytes >> 20);
+    }
+    text.resize(static_cast<size_t>(st.st_size));
+    const ssize_t n = ::read(fd, text.data(), text.size());
+    ::close(fd);
+    if (n != static_cast<ssize_t>(text.size())) return Error("cannot read %s", path.c_str());
+    tarvexsim::CapturedMachine machine;
+    std::string error;
+    if (!tarvexsim::ParseLspciDump(text, path, machine, error)) return Error("%s", error.c_str());
+    return Write(tarvexsim::MachineFileText(machine), output);
+}
+
+}  // namespace tarvex
