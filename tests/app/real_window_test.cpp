@@ -2,6 +2,7 @@
 // measured from outside with xdotool, xwininfo and xprop, as a technician's bench
 // would show it. Skipped where those programs are missing.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -40,7 +41,9 @@ std::ostream& operator<<(std::ostream& out, const Rect& r) {
 // A process of the test's own, ended when the object goes.
 class Child {
   public:
-    Child(const std::vector<std::string>& args, const std::map<std::string, std::string>& env) {
+    // `give`, when not -1, becomes the child's descriptor 3.
+    Child(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+          int give = -1) {
         std::map<std::string, std::string> all;
         for (char** e = environ; *e != nullptr; ++e) {
             const std::string entry = *e;
@@ -57,8 +60,12 @@ class Child {
         argv.push_back(nullptr);
         for (std::string& e : envStrings) envp.push_back(e.data());
         envp.push_back(nullptr);
-        if (::posix_spawnp(&pid_, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
+        posix_spawn_file_actions_t actions;
+        ::posix_spawn_file_actions_init(&actions);
+        if (give >= 0) ::posix_spawn_file_actions_adddup2(&actions, give, 3);
+        if (::posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
             pid_ = -1;
+        ::posix_spawn_file_actions_destroy(&actions);
     }
     ~Child() {
         if (pid_ > 0 && !exited_) {
@@ -101,22 +108,24 @@ bool Installed(const char* program) {
 class Bench {
   public:
     Bench(int width, int height) {
-        for (int n = 90; n < 190 && display_.empty(); ++n) {
-            if (::access(("/tmp/.X11-unix/X" + std::to_string(n)).c_str(), F_OK) == 0 ||
-                ::access(("/tmp/.X" + std::to_string(n) + "-lock").c_str(), F_OK) == 0)
-                continue;
-            const std::string d = ":" + std::to_string(n);
-            auto server =
-                std::make_unique<Child>(std::vector<std::string>{"Xvfb", d, "-screen", "0",
-                                                                 std::to_string(width) + "x" +
-                                                                     std::to_string(height) + "x24",
-                                                                 "-nolisten", "tcp"},
-                                        std::map<std::string, std::string>{});
-            for (int i = 0; i < 200 && !Ready(d, "-root"); ++i) std::this_thread::sleep_for(20ms);
-            if (!Ready(d, "-root")) continue;
-            server_ = std::move(server);
-            display_ = d;
-        }
+        // Xvfb picks a free display itself and names it on descriptor 3 once it is up,
+        // so that tests running side by side never share one.
+        int named[2];
+        if (::pipe(named) != 0) return;
+        server_ = std::make_unique<Child>(
+            std::vector<std::string>{"Xvfb", "-displayfd", "3", "-screen", "0",
+                                     std::to_string(width) + "x" + std::to_string(height) + "x24",
+                                     "-nolisten", "tcp"},
+            std::map<std::string, std::string>{}, named[1]);
+        ::close(named[1]);
+        std::string number;
+        pollfd wait{named[0], POLLIN, 0};
+        char c;
+        while (::poll(&wait, 1, 10000) == 1 && ::read(named[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        ::close(named[0]);
+        if (number.empty()) return;
+        display_ = ":" + number;
         if (display_.empty()) return;
         wm_ = std::make_unique<Child>(std::vector<std::string>{"openbox"},
                                       std::map<std::string, std::string>{{"DISPLAY", display_}});
@@ -177,10 +186,6 @@ class Bench {
     }
 
   private:
-    static bool Ready(const std::string& display, const char* what) {
-        return Shell("DISPLAY=" + display + " xwininfo " + what + " >/dev/null").status == 0;
-    }
-
     std::unique_ptr<Child> server_;
     std::unique_ptr<Child> wm_;
     std::string display_;
