@@ -14,6 +14,7 @@ packages=(
     qt6-base-dev fonts-dejavu-extra  # the bench utility, and the font of its dialogs
     libx11-dev              # its Caps Lock and Num Lock indicators on X11
     xvfb xauth              # a virtual display for it where there is none
+    openbox xdotool x11-utils  # its real-window tests: a window manager, keys, geometry
     pciutils                # lspci, which the scan is compared with
     clang-format            # the format check
     dpkg-dev                # the Debian packages (dpkg-shlibdeps computes their dependencies)

@@ -12,6 +12,10 @@ int main(int argc, char** argv) {
     // settings that test mode puts below it.
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
+    // And a runtime folder of its own (QTemporaryDir makes it 0700), where the
+    // utility's instance listens.
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
     QStandardPaths::setTestModeEnabled(true);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,16 +1,21 @@
 // The utility's shell on real widgets: menu, caption, keys, settings, the second
 // start, placement, the About box and the document commands.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -238,15 +243,27 @@ TEST_F(Shell, SaveWritesAnEmptyFileAndTheRecentListKeepsFour) {
               [saved](QWidget* modal) { ChooseFile(modal, saved); });
     ASSERT_TRUE(QFile::exists(saved));
     EXPECT_EQ(QFile(saved).size(), 0);
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    QTest::keyClick(frame, Qt::Key_S, Qt::ControlModifier);  // its own file: no dialog
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(QFile(saved).size(), 0);
     {
         QFile f(saved);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("x");
     }
-    frame->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
-    QTest::keyClick(frame, Qt::Key_S, Qt::ControlModifier);  // has a path now: no dialog
-    EXPECT_EQ(QFile(saved).size(), 0);
+    // Someone else wrote to it since: saving asks where to, and a cancel keeps it.
+    bool asked = false;
+    WithModal([this] { QTest::keyClick(frame, Qt::Key_S, Qt::ControlModifier); },
+              [&asked](QWidget* modal) {
+                  asked = qobject_cast<QFileDialog*>(modal) != nullptr;
+                  if (modal != nullptr) static_cast<QDialog*>(modal)->reject();
+              });
+    EXPECT_TRUE(asked);
+    QFile kept(saved);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "x");
 
     QStringList opened;
     for (int i = 0; i < 5; ++i) {
@@ -258,6 +275,220 @@ TEST_F(Shell, SaveWritesAnEmptyFileAndTheRecentListKeepsFour) {
         opened.prepend(path);
     }
     EXPECT_EQ(app.RecentFiles(), opened.mid(0, 4)) << "newest first, at most 4";
+}
+
+// Answers each message box that comes up (Yes where it asks) and keeps its text.
+struct BoxAnswerer {
+    BoxAnswerer() {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) return;
+            texts << box->text();
+            if (QAbstractButton* yes = box->button(QMessageBox::Yes))
+                yes->click();
+            else
+                box->accept();
+        });
+        timer.start(20);
+    }
+    QTimer timer;
+    QStringList texts;
+};
+
+// A file the program did not write keeps every byte: Ctrl+S on it asks where to save,
+// and refuses to empty another file with content, while a new name gets 0 bytes.
+TEST_F(Shell, SaveNeverEmptiesAnOpenedFileWithContent) {
+    const QByteArray notes = "bench notes, 23 bytes\n!";
+    ASSERT_EQ(notes.size(), 23);
+    const QString opened = dir.filePath("notes.txt");
+    {
+        QFile f(opened);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(notes);
+    }
+    ASSERT_TRUE(app.OpenDocumentFile(opened));
+    const auto content = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+    };
+    const QString fresh = dir.filePath("fresh");
+    const struct {
+        const char* what;
+        QString choice;  // empty: the dialog is cancelled
+        bool refused;
+    } cases[] = {
+        {"cancelled", "", false},
+        {"the opened file itself", opened, true},
+        {"a new name", fresh, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+        QString proposed;
+        BoxAnswerer boxes;
+        WithModal([this] { QTest::keyClick(frame, Qt::Key_S, Qt::ControlModifier); },
+                  [&](QWidget* modal) {
+                      auto* dialog = qobject_cast<QFileDialog*>(modal);
+                      ASSERT_NE(dialog, nullptr) << "asks where to save";
+                      proposed = dialog->selectedFiles().value(0);
+                      if (c.choice.isEmpty())
+                          static_cast<QDialog*>(dialog)->reject();
+                      else
+                          ChooseFile(dialog, c.choice);
+                  });
+        EXPECT_EQ(QFileInfo(proposed).fileName(), "notes.txt");
+        EXPECT_EQ(content(opened), notes) << "every byte kept";
+        if (c.refused) {
+            // The dialog asks before replacing; the program then refuses.
+            ASSERT_EQ(boxes.texts.size(), 2);
+            EXPECT_EQ(boxes.texts[1],
+                      "notes.txt holds data this program did not write; it is left as it is.");
+        } else {
+            EXPECT_TRUE(boxes.texts.isEmpty());
+        }
+    }
+    EXPECT_EQ(content(fresh), QByteArray());
+    EXPECT_TRUE(QFileInfo(fresh).isFile());
+    EXPECT_EQ(app.document().path(), fresh);
+}
+
+// Only regular files are documents; nothing else is opened in a way that can block.
+TEST_F(Shell, OnlyARegularFileOpens) {
+    const QString fifo = dir.filePath("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString before = app.document().path();
+    for (const QString& path : {fifo, dir.path(), dir.filePath("missing"), QString("/dev/null")}) {
+        EXPECT_FALSE(app.document().OnOpenDocument(path)) << path.toStdString();
+        EXPECT_EQ(app.document().path(), before);
+    }
+}
+
+// The file on the command line: a FIFO or a missing file ends the program with a
+// failure status, after its message (--screenshot answers the message box).
+TEST(ShellCommandLine, AFileThatCannotBeOpenedEndsWithAFailure) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString plain = dir.filePath("notes.txt");
+    {
+        QFile f(plain);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("notes");
+    }
+    const struct {
+        QString file;
+        int status;
+    } cases[] = {{fifo, 1}, {dir.filePath("missing"), 1}, {plain, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        QProcess utility;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("TARVEX_SIM", TARVEX_DEMO_MACHINE);
+        env.insert("TARVEX_SIM_STATE", "private");
+        utility.setProcessEnvironment(env);
+        utility.start(TARVEXU_BINARY, {"--screenshot", dir.filePath("shot.png"), c.file});
+        ASSERT_TRUE(utility.waitForFinished(20000)) << "it does not hang";
+        EXPECT_EQ(utility.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(utility.exitCode(), c.status) << utility.readAllStandardError().toStdString();
+    }
+}
+
+// The proposed name has no dot; the dialogs list such files.
+TEST_F(Shell, TheFileDialogsListFilesWithoutADot) {
+    for (const char* name : {"TARVEX_48IO", "log.txt"}) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    for (Qt::Key key : {Qt::Key_O, Qt::Key_S}) {
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+        QStringList listed;
+        WithModal([this, key] { QTest::keyClick(frame, key, Qt::ControlModifier); },
+                  [&](QWidget* modal) {
+                      auto* dialog = qobject_cast<QFileDialog*>(modal);
+                      ASSERT_NE(dialog, nullptr);
+                      dialog->setDirectory(dir.path());
+                      auto* view = dialog->findChild<QAbstractItemView*>("listView");
+                      ASSERT_NE(view, nullptr);
+                      (void)QTest::qWaitFor(
+                          [&] {
+                              listed.clear();
+                              const QModelIndex root = view->rootIndex();
+                              for (int r = 0; r < view->model()->rowCount(root); ++r)
+                                  listed << view->model()->index(r, 0, root).data().toString();
+                              return listed.size() >= 2;
+                          },
+                          3000);
+                      EXPECT_EQ(dialog->selectedNameFilter(), "All Files (*)");
+                      static_cast<QDialog*>(dialog)->reject();
+                  });
+        listed.sort();
+        EXPECT_EQ(listed, (QStringList{"TARVEX_48IO", "log.txt"})) << key;
+    }
+}
+
+// The items of menu 310 have no prompt: the first pane is empty while a menu is open
+// and says "Ready" again once it closes.
+TEST_F(Shell, TheMessagePaneIsEmptyWhileAMenuIsBrowsed) {
+    auto* pane = frame->findChild<QLabel*>("messagePane");
+    ASSERT_NE(pane, nullptr);
+    QMenuBar* bar = frame->menuBar();
+    for (QAction* top : bar->actions()) {
+        QMenu* menu = top->menu();
+        if (menu == nullptr) continue;
+        SCOPED_TRACE(top->text().toStdString());
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000));
+        EXPECT_EQ(pane->text(), "");
+        for (QAction* item : menu->actions()) {
+            if (item->isSeparator()) continue;
+            QTest::mouseMove(menu, menu->actionGeometry(item).center());
+            EXPECT_EQ(pane->text(), "") << item->text().toStdString();
+        }
+        QTest::keyClick(menu, Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return !menu->isVisible(); }, 2000));
+        if (bar->activeAction() != nullptr) QTest::keyClick(bar, Qt::Key_Escape);
+        EXPECT_EQ(pane->text(), "Ready");
+    }
+}
+
+// A start made while this one is still in its start-up (here: a view whose initial
+// update runs the second start to its end, as the panel's wait holds the window
+// thread) ends, and this one comes forward once it shows.
+class SecondStartDuringStartUp : public FormView {
+  public:
+    using FormView::FormView;
+    void OnInitialUpdate() override {
+        FormView::OnInitialUpdate();
+        if (started) return;
+        started = true;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_CONFIG_HOME",
+                   QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+        second.setProcessEnvironment(env);
+        second.start(TARVEXU_BINARY, {});
+        ended = second.waitForFinished(10000);
+        if (!ended) second.kill();
+    }
+    QProcess second;
+    bool started = false;
+    bool ended = false;
+};
+
+TEST(ShellStart, ASecondStartDuringTheStartUpEndsAndThisOneComesForward) {
+    SecondStartDuringStartUp* view = nullptr;
+    CTARVEX_48IOApp app(
+        [&view](QWidget* frame) { return view = new SecondStartDuringStartUp(frame); });
+    ASSERT_TRUE(app.InitInstance({"TARVEXU"}));
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->ended) << "the second start ended during this one's start-up";
+    EXPECT_EQ(view->second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(view->second.exitCode(), 0);
+    QSignalSpy forward(app.frame(), &CMainFrame::activatedBySecondStart);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return forward.count() == 1; }, 3000));
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -272,6 +274,66 @@ TEST(FormBuilder, DecorationLetsTheMouseThrough) {
     QSignalSpy clicks(radio, &QAbstractButton::clicked);
     QTest::mouseClick(host.windowHandle(), Qt::LeftButton, {}, IndicatorOf(radio, &host));
     EXPECT_EQ(clicks.count(), 1);
+}
+
+// Windows' etched edge (EDGE_ETCHED): the shadow colour on the outer top and left and
+// the inner bottom and right, the highlight on the rest; an etched line is an etched
+// frame of its size.
+TEST_F(Form, EtchedLinesAndFramesHaveEtchedEdges) {
+    for (ControlKind kind : {ControlKind::EtchedLine, ControlKind::EtchedFrame}) {
+        QWidget* control = Of(kind);
+        const QImage image = control->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QColor shadow = control->palette().color(QPalette::Dark);
+        const QColor highlight = control->palette().color(QPalette::Light);
+        const int w = image.width(), h = image.height(), mx = w / 2, my = h / 2;
+        const struct {
+            int x, y;
+            QColor colour;
+        } pixels[] = {
+            {mx, 0, shadow}, {mx, 1, highlight}, {mx, h - 2, shadow}, {mx, h - 1, highlight},
+            {0, my, shadow}, {1, my, highlight}, {w - 2, my, shadow}, {w - 1, my, highlight},
+        };
+        for (const auto& p : pixels)
+            EXPECT_EQ(image.pixel(p.x, p.y), p.colour.rgb())
+                << "kind " << IdOf(kind) << " at " << p.x << "," << p.y;
+    }
+}
+
+// A group box is an etched frame whose top line runs through the middle of the title,
+// cut by the title and a pixel on each side of it.
+TEST_F(Form, AGroupBoxTitleInterruptsItsTopLine) {
+    auto* box = static_cast<QGroupBox*>(Of(ControlKind::GroupBox));
+    const QImage image = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QColor shadow = box->palette().color(QPalette::Dark);
+    const QColor highlight = box->palette().color(QPalette::Light);
+    const QColor face = box->palette().color(QPalette::Window);
+    const QFontMetrics metrics(box->font());
+    const int line = metrics.height() / 2 - 1;
+    const int titleLeft = 7, titleRight = titleLeft + metrics.horizontalAdvance(box->title());
+    const int w = image.width(), h = image.height();
+    const struct {
+        const char* what;
+        int x, y;
+        QColor colour;
+    } pixels[] = {
+        {"top line left of the title", 3, line, shadow},
+        {"its highlight", 3, line + 1, highlight},
+        {"top line right of the title", titleRight + 4, line, shadow},
+        {"the gap before the title", titleLeft - 1, line, face},
+        {"the gap after the title", titleRight, line, face},
+        {"nothing above the line", 3, line - 1, face},
+        {"left edge", 0, h / 2, shadow},
+        {"its highlight", 1, h / 2, highlight},
+        {"bottom edge", w / 2, h - 2, shadow},
+        {"its highlight", w / 2, h - 1, highlight},
+    };
+    for (const auto& p : pixels)
+        EXPECT_EQ(image.pixel(p.x, p.y), p.colour.rgb()) << p.what << " at " << p.x << "," << p.y;
+    bool title = false;
+    for (int y = 0; y < metrics.height() && !title; ++y)
+        for (int x = titleLeft; x < titleRight && !title; ++x)
+            title = image.pixelColor(x, y).lightness() < face.lightness() / 2;
+    EXPECT_TRUE(title) << "the title is drawn on the line";
 }
 
 }  // namespace

@@ -5,11 +5,18 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
+#include <QFileDialog>
 #include <QMessageBox>
+#include <QProcess>
 #include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <functional>
 #include <string>
 #include <typeindex>
 #include <typeinfo>
@@ -26,13 +33,14 @@ namespace {
 
 class Panel : public ::testing::Test {
   protected:
-    // Starts the utility on a machine file; `answer` handles a message box.
-    void Start(const std::string& machine) {
+    // Starts the utility on a machine file; a message box is answered, after
+    // `whileBoxUp` has run.
+    void Start(const std::string& machine, const std::function<void()>& whileBoxUp = {}) {
         ::setenv("TARVEX_SIM", machine.c_str(), 1);
         ::setenv("TARVEX_SIM_STATE", "private", 1);
         QCoreApplication::setOrganizationName("Veltrane");
         QSettings("Veltrane", "TARVEX_48IO").setValue("Settings/Start-up Wait", 0);
-        QTimer::singleShot(0, [this] {
+        QTimer::singleShot(0, [this, whileBoxUp] {
             if (QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; },
                                 1000)) {
                 auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
@@ -40,6 +48,7 @@ class Panel : public ::testing::Test {
                     boxText = box->text();
                     boxCaption = box->windowTitle();
                     boxIcon = box->icon();
+                    if (whileBoxUp) whileBoxUp();
                     box->accept();
                 }
             }
@@ -203,6 +212,87 @@ TEST_F(Panel, ADoubleClickOnTheListEmptiesIt) {
     QTest::mouseDClick(frame->windowHandle(), Qt::LeftButton, {},
                        InFrame(list, QPoint(list->width() / 2, list->height() - 3)));
     EXPECT_EQ(view->m_listLog->count(), 0);
+}
+
+// Whenever the panel selects a card, exactly that card's selector is lit: after each
+// start-up (Ctrl+N, Ctrl+O) and after a selection by mouse or by keyboard.
+TEST_F(Panel, OnlyTheSelectedCardsSelectorIsLit) {
+    Start(Cardlib("both_kinds.toml"));  // IDs 0 and 1; 1 is selected
+    QTemporaryDir dir;
+    const QString file = dir.filePath("notes.txt");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("notes");
+    }
+    const auto press = [this](int card) {
+        return [this, card] {
+            view->m_btnCard[card]->setFocus();
+            QTest::keyClick(view->m_btnCard[card], Qt::Key_Space);
+        };
+    };
+    const auto open = [this, file] {
+        QTimer::singleShot(0, [file] {
+            (void)QTest::qWaitFor([] { return QApplication::activeModalWidget() != nullptr; },
+                                  2000);
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                dialog->selectFile(file);
+                static_cast<QDialog*>(dialog)->accept();
+            }
+        });
+        QTest::keyClick(frame, Qt::Key_O, Qt::ControlModifier);
+    };
+    const struct {
+        const char* step;
+        std::function<void()> act;
+        int card;
+    } steps[] = {
+        {"start-up", [] {}, 1},
+        {"mouse on 0", [this] { Click(view->m_btnCard[0]); }, 0},
+        {"Ctrl+N", [this] { QTest::keyClick(frame, Qt::Key_N, Qt::ControlModifier); }, 1},
+        {"Space on 0", press(0), 0},
+        {"Ctrl+O", open, 1},
+        {"Space on 0 again", press(0), 0},
+        {"Space on 1", press(1), 1},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        s.act();
+        EXPECT_EQ(view->m_sel.m_nCard, s.card);
+        for (int n = 0; n < 4; ++n) {
+            CCButton* b = view->m_btnCard[n];
+            EXPECT_EQ(b->m_bLit, n == s.card) << "selector " << n;
+            (void)b->grab();
+            EXPECT_EQ(b->lastFrame(), n == s.card ? 2 : b->isEnabled() ? 1 : 0) << "selector " << n;
+        }
+    }
+}
+
+// A second start while the no-card box is up ends; this one comes forward once its
+// frame shows.
+TEST_F(Panel, ASecondStartWhileTheNoCardBoxIsUpEndsAndThisOneComesForward) {
+    const std::string machine = Cardlib("unassigned.toml");
+    QProcess second;
+    bool ended = false, frameShown = true;
+    Start(machine, [&] {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_CONFIG_HOME",
+                   QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+        second.setProcessEnvironment(env);
+        second.start(TARVEXU_BINARY, {});
+        ended = second.waitForFinished(10000);
+        if (!ended) second.kill();
+        frameShown = app.frame()->isVisible();
+    });
+    EXPECT_EQ(boxText, "No TARVEX card found on system ! ");
+    EXPECT_TRUE(ended);
+    EXPECT_FALSE(frameShown);
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    QSignalSpy forward(frame, &CMainFrame::activatedBySecondStart);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return forward.count() == 1; }, 3000));
+    EXPECT_TRUE(frame->isVisible());
 }
 
 }  // namespace

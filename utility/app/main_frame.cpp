@@ -10,6 +10,7 @@
 #include <QToolBar>
 
 #include "resources.h"
+#include "window_frame.h"
 
 #if defined(TARVEXU_HAVE_X11)
 #include <X11/XKBlib.h>
@@ -93,6 +94,15 @@ void CMainFrame::BuildMenu() {
                     [this, command = item.command] { RunCommand(command); });
         }
         connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateMenuStates);
+        // The items of menu 310 have no prompt: while a menu is open the message pane
+        // shows none, and the idle message once it closes.
+        connect(menu, &QMenu::aboutToShow, this, [this] {
+            ++openMenus_;
+            messagePane_->clear();
+        });
+        connect(menu, &QMenu::aboutToHide, this, [this] {
+            if (--openMenus_ == 0) messagePane_->setText(res::String(res::AFX_IDS_IDLEMESSAGE));
+        });
     }
     UpdateMenuStates();
 }
@@ -160,22 +170,47 @@ void CMainFrame::RunCommand(int command) {
 }
 
 void CMainFrame::ActivateFrame() {
+    // The placement is of the outer rectangle: the client area and the window
+    // manager's frame, which is asked for before the frame first shows. The frame is
+    // fixed in size first: a window manager gives a window it may not resize less
+    // frame (no sizing handle).
+    setFixedSize(size());
+    const QMargins frame = FrameMargins(this);
+    const QSize fitted = size().grownBy(frame);
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const QSize fitted = size();
-    const QRect place = screen != nullptr
-                            ? FramePlacement(screen->size().width(), screen->size().height(),
-                                             screen->size().height(), fitted)
-                            : QRect(QPoint(0, 0), fitted);
-    setFixedSize(place.size());
-    move(place.topLeft());
+    QRect place(QPoint(0, 0), fitted);
+    if (screen != nullptr) {
+        const QRect desk = screen->geometry();
+        place = FramePlacement(desk.width(), desk.height(), desk.height(), fitted)
+                    .translated(desk.topLeft());
+    }
+    setFixedSize(place.size().shrunkBy(frame));
+    PlaceOuter(this, place, frame);
     show();
 }
 
 void CMainFrame::BringForward() {
-    if (isMinimized()) showNormal();
     QWidget* popup = QApplication::activeModalWidget();
+    if (!isVisible()) {
+        // Still in the start-up: the frame comes forward once it shows, and a box the
+        // start-up shows meanwhile comes forward now.
+        forwardWhenShown_ = true;
+        if (popup != nullptr) {
+            popup->raise();
+            popup->activateWindow();
+        }
+        return;
+    }
+    if (isMinimized()) showNormal();
     QWidget* target = popup != nullptr ? popup : this;
     target->raise();
     target->activateWindow();
     emit activatedBySecondStart();
+}
+
+void CMainFrame::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!forwardWhenShown_) return;
+    forwardWhenShown_ = false;
+    QTimer::singleShot(0, this, &CMainFrame::BringForward);
 }

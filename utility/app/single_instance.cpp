@@ -1,60 +1,160 @@
 #include "single_instance.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCryptographicHash>
-#include <QLocalSocket>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
+#include <cstdio>
 
 namespace {
 
 constexpr int kAnswerMs = 500;
+// A holder of the lock listens right after taking it; this is how long it may take.
+constexpr int kHolderMs = 2000;
+// A peer has this long to say what it wants.
+constexpr int kIdleMs = 1000;
+constexpr size_t kMaxPeers = 8;
+constexpr qint64 kMaxLine = 64;
 constexpr char kActivate[] = "activate\n";
+
+// Whether the process at the other end of a local socket runs as this user.
+bool PeerIsThisUser(qintptr descriptor) {
+    ucred peer{};
+    socklen_t length = sizeof peer;
+    if (::getsockopt(static_cast<int>(descriptor), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0)
+        return false;
+    return length == sizeof peer && peer.uid == ::geteuid();
+}
+
+// A name is one file name in the runtime folder, whatever the settings hold.
+bool IsPlainName(const QString& name) {
+    return !name.isEmpty() && name.size() <= 64 && name != "." && name != ".." &&
+           !name.contains(u'/') && !name.contains(QChar(0));
+}
 
 }  // namespace
 
 SingleInstance::SingleInstance(QObject* parent) : QObject(parent) {
-    server_.setSocketOptions(QLocalServer::AbstractNamespaceOption);
-    connect(&server_, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket* peer = server_.nextPendingConnection()) {
-            connect(peer, &QLocalSocket::readyRead, this, [this, peer] {
-                if (peer->readAll().contains("activate")) emit secondStart();
-                peer->disconnectFromServer();
-            });
-            connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
-        }
-    });
+    connect(&server_, &QLocalServer::newConnection, this, &SingleInstance::Accept);
+}
+
+SingleInstance::~SingleInstance() {
+    if (lock_ >= 0) ::close(lock_);
+}
+
+QString SingleInstance::Folder() {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty()) return {};
+    // Qt makes sure of this; the lock and the socket rely on it.
+    struct stat st {};
+    if (::lstat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+        st.st_uid != ::geteuid() || (st.st_mode & 077) != 0)
+        return {};
+    return folder;
 }
 
 QString SingleInstance::NameFor(const QString& settingsFile) {
     const QByteArray hash =
         QCryptographicHash::hash(settingsFile.toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
-    return QString("TARVEXU-%1-%2").arg(::geteuid()).arg(QString::fromLatin1(hash));
+    return QString("TARVEXU-%1").arg(QString::fromLatin1(hash));
 }
 
-namespace {
-
-// Whether an instance listens on `name`; with `activate`, it is also asked forward.
-bool Answers(const QString& name, bool activate) {
+bool SingleInstance::AskRunning(const QString& name) {
+    const QString folder = Folder();
+    if (folder.isEmpty() || !IsPlainName(name)) return false;
     QLocalSocket socket;
-    socket.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
-    socket.connectToServer(name);
+    socket.connectToServer(folder + "/" + name);
     if (!socket.waitForConnected(kAnswerMs)) return false;
-    if (activate) {
-        socket.write(kActivate);
-        socket.waitForBytesWritten(kAnswerMs);
-        socket.waitForDisconnected(kAnswerMs);
+    if (!PeerIsThisUser(socket.socketDescriptor())) return false;
+    // The instance may be in its start-up, not reading yet: the request waits in the
+    // socket for it, and this start ends.
+    socket.write(kActivate);
+    return socket.waitForBytesWritten(kAnswerMs);
+}
+
+bool SingleInstance::Claim(const QString& name) {
+    const QString folder = Folder();
+    if (folder.isEmpty() || !IsPlainName(name)) {
+        std::fprintf(stderr,
+                     "TARVEXU: no private runtime folder; another start will not find this one\n");
+        return true;
     }
+    const QString path = folder + "/" + name;
+    lock_ = ::open(QFile::encodeName(path + ".lock").constData(),
+                   O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (lock_ < 0) {
+        std::fprintf(stderr, "TARVEXU: cannot lock %s; another start will not find this one\n",
+                     qPrintable(path));
+        return true;
+    }
+    if (::flock(lock_, LOCK_EX | LOCK_NB) != 0) {
+        ::close(lock_);
+        lock_ = -1;
+        QElapsedTimer waited;
+        waited.start();
+        while (!AskRunning(name)) {
+            if (waited.elapsed() > kHolderMs) {
+                std::fprintf(stderr, "TARVEXU: another instance is running but does not answer\n");
+                break;
+            }
+            QThread::msleep(20);
+        }
+        return false;
+    }
+    // Holding the lock, any socket there is one an ended instance left.
+    QLocalServer::removeServer(path);
+    server_.setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server_.listen(path))
+        std::fprintf(stderr, "TARVEXU: cannot listen on %s: %s\n", qPrintable(path),
+                     qPrintable(server_.errorString()));
     return true;
 }
 
-}  // namespace
-
-bool SingleInstance::AskRunning(const QString& name) {
-    return Answers(name, true);
+void SingleInstance::Accept() {
+    while (QLocalSocket* peer = server_.nextPendingConnection()) {
+        if (!PeerIsThisUser(peer->socketDescriptor())) {
+            peer->abort();
+            peer->deleteLater();
+            continue;
+        }
+        while (!peers_.empty() && peers_.front().isNull()) peers_.pop_front();
+        if (peers_.size() >= kMaxPeers) {
+            // The oldest has had the longest to speak; the newest may be a start that
+            // waits to be served.
+            peers_.front()->abort();
+            peers_.front()->deleteLater();
+            peers_.pop_front();
+        }
+        peers_.emplace_back(peer);
+        auto* idle = new QTimer(peer);
+        idle->setSingleShot(true);
+        connect(idle, &QTimer::timeout, peer, [peer] {
+            peer->abort();
+            peer->deleteLater();
+        });
+        idle->start(kIdleMs);
+        connect(peer, &QLocalSocket::readyRead, this, [this, peer] { Serve(peer); });
+        connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
+        Serve(peer);
+    }
 }
 
-bool SingleInstance::Listen(const QString& name) {
-    if (server_.isListening()) return true;
-    if (Answers(name, false)) return false;
-    return server_.listen(name);
+void SingleInstance::Serve(QLocalSocket* peer) {
+    if (!peer->canReadLine()) {
+        if (peer->bytesAvailable() >= kMaxLine) {
+            peer->abort();
+            peer->deleteLater();
+        }
+        return;
+    }
+    if (peer->readLine(kMaxLine) == kActivate) emit secondStart();
+    peer->disconnectFromServer();
 }

@@ -4,18 +4,20 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QScreen>
 
 #include "about_dlg.h"
 #include "form_view.h"
 #include "key_swallower.h"
 #include "main_frame.h"
+#include "message_box.h"
 #include "resources.h"
 
 namespace {
 
 constexpr int kRecentFiles = 4;
+// Every file, also those without a dot in their name, such as the proposed one.
+constexpr const char* kAllFiles = "All Files (*)";
 constexpr const char* kRecentGroup = "Recent File List";
 
 }  // namespace
@@ -33,9 +35,13 @@ bool CTARVEX_48IOApp::InitInstance(const QStringList& arguments) {
     QCoreApplication::setOrganizationName("Veltrane");
     settings_ = std::make_unique<QSettings>("Veltrane", "TARVEX_48IO");
 
-    // Single instance: whoever listens under the stored name is brought forward.
+    // Single instance: whoever listens under the stored name is brought forward; else
+    // this one claims its name before anything else, so that a start made during this
+    // one's start-up finds it.
+    const QString name = SingleInstance::NameFor(settings_->fileName());
     const QString stored = settings_->value("Settings/Class Name", "default string").toString();
-    if (SingleInstance::AskRunning(stored)) return false;
+    if (stored != name && SingleInstance::AskRunning(stored)) return false;
+    if (!instance_.Claim(name)) return false;
 
     frame_ = std::make_unique<CMainFrame>();
     view_ = makeView_ ? makeView_(frame_.get()) : new FormView(frame_.get());
@@ -56,14 +62,14 @@ bool CTARVEX_48IOApp::InitInstance(const QStringList& arguments) {
     if (files.isEmpty()) {
         OnFileNew();
     } else if (!OpenDocumentFile(files.first())) {
-        QMessageBox::critical(nullptr, res::String(res::AFX_IDS_APP_TITLE),
-                              "Cannot open " + files.first() + ".");
+        MessageBox(QMessageBox::Critical, res::String(res::AFX_IDS_APP_TITLE),
+                   "Cannot open " + files.first() + ".", nullptr)
+            .exec();
+        exitCode_ = 1;
         return false;
     }
     frame_->show();
 
-    const QString name = SingleInstance::NameFor(settings_->fileName());
-    instance_.Listen(name);
     settings_->setValue("Settings/Class Name", name);
     settings_->sync();
     return true;
@@ -71,7 +77,7 @@ bool CTARVEX_48IOApp::InitInstance(const QStringList& arguments) {
 
 int CTARVEX_48IOApp::ExitInstance() {
     if (settings_) settings_->sync();
-    return 0;
+    return exitCode_;
 }
 
 void CTARVEX_48IOApp::OnAppAbout() {
@@ -90,17 +96,14 @@ void CTARVEX_48IOApp::OnFileNew() {
 }
 
 void CTARVEX_48IOApp::OnFileOpen() {
-    const QString path =
-        QFileDialog::getOpenFileName(frame_.get(), "Open", QString(), "All Files (*.*)", nullptr,
-                                     QFileDialog::DontUseNativeDialog);
+    const QString path = QFileDialog::getOpenFileName(frame_.get(), "Open", QString(), kAllFiles,
+                                                      nullptr, QFileDialog::DontUseNativeDialog);
     if (!path.isEmpty()) OpenDocumentFile(path);
 }
 
 bool CTARVEX_48IOApp::OpenDocumentFile(const QString& path) {
     if (!document_.OnOpenDocument(path)) {
-        if (frame_ && frame_->isVisible())
-            QMessageBox::critical(frame_.get(), res::String(res::AFX_IDS_APP_TITLE),
-                                  "Cannot open " + QFileInfo(path).fileName() + ".");
+        if (frame_ && frame_->isVisible()) Tell("Cannot open " + QFileInfo(path).fileName() + ".");
         return false;
     }
     AddToRecentFiles(QFileInfo(path).absoluteFilePath());
@@ -110,18 +113,30 @@ bool CTARVEX_48IOApp::OpenDocumentFile(const QString& path) {
 
 void CTARVEX_48IOApp::OnFileSave() {
     QString path = document_.path();
-    if (path.isEmpty()) {
-        path = QFileDialog::getSaveFileName(frame_.get(), "Save As", document_.title(),
-                                            "All Files (*.*)", nullptr,
-                                            QFileDialog::DontUseNativeDialog);
+    // A file with content is not one this program wrote: saving there would empty
+    // it, so the document is saved under another name, as an untitled one is.
+    if (path.isEmpty() || !CTARVEX_48IODoc::MaySaveAt(path)) {
+        path = QFileDialog::getSaveFileName(frame_.get(), "Save As", document_.title(), kAllFiles,
+                                            nullptr, QFileDialog::DontUseNativeDialog);
         if (path.isEmpty()) return;
     }
-    if (!document_.OnSaveDocument(path)) {
-        QMessageBox::critical(frame_.get(), res::String(res::AFX_IDS_APP_TITLE),
-                              "Cannot write " + QFileInfo(path).fileName() + ".");
-        return;
+    const QString name = QFileInfo(path).fileName();
+    switch (document_.OnSaveDocument(path)) {
+        case CTARVEX_48IODoc::SaveResult::Saved:
+            AddToRecentFiles(QFileInfo(path).absoluteFilePath());
+            break;
+        case CTARVEX_48IODoc::SaveResult::HoldsData:
+            Tell(name + " holds data this program did not write; it is left as it is.");
+            break;
+        case CTARVEX_48IODoc::SaveResult::Failed:
+            Tell("Cannot write " + name + ".");
+            break;
     }
-    AddToRecentFiles(QFileInfo(path).absoluteFilePath());
+}
+
+void CTARVEX_48IOApp::Tell(const QString& text) {
+    MessageBox(QMessageBox::Critical, res::String(res::AFX_IDS_APP_TITLE), text, frame_.get())
+        .exec();
 }
 
 QStringList CTARVEX_48IOApp::RecentFiles() const {

@@ -9,6 +9,7 @@
 
 #include "cc_button.h"
 #include "dialog_units.h"
+#include "etched_style.h"
 #include "list_box.h"
 #include "plain_radio.h"
 
@@ -21,13 +22,20 @@ QLabel* NewText(const QString& text, Qt::Alignment alignment, QWidget* host) {
     return label;
 }
 
-// An etched line is the sunken horizontal line of Windows' etched statics; an etched
-// frame is a sunken box.
+// Etched lines and frames are Windows' etched statics; EtchedStyle draws their edges.
 QFrame* NewEtched(QFrame::Shape shape, QWidget* host) {
     auto* frame = new QFrame(host);
     frame->setFrameShape(shape);
     frame->setFrameShadow(QFrame::Sunken);
+    frame->setStyle(EtchedStyle::Instance());
     return frame;
+}
+
+// A group box as Windows draws it: the title on the etched frame's top line.
+QGroupBox* NewGroupBox(const QString& title, QWidget* host) {
+    auto* box = new QGroupBox(title, host);
+    box->setStyle(EtchedStyle::Instance());
+    return box;
 }
 
 QWidget* NewControl(const DialogControl& c, const QIcon& icon, QWidget* host) {
@@ -49,7 +57,7 @@ QWidget* NewControl(const DialogControl& c, const QIcon& icon, QWidget* host) {
         case ControlKind::EtchedFrame:
             return NewEtched(QFrame::Box, host);
         case ControlKind::GroupBox:
-            return new QGroupBox(c.text, host);
+            return NewGroupBox(c.text, host);
         case ControlKind::Radio: {
             auto* radio = new PlainRadio(c.text, host);
             radio->setAutoExclusive(false);

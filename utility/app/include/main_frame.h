@@ -8,8 +8,9 @@
 #include <functional>
 #include <map>
 
-// Where ActivateFrame puts the frame: 414 x 527 on displays 767 pixels tall or less,
-// otherwise the fitted size; centred by integer division (truncating toward zero).
+// Where ActivateFrame puts the frame's outer rectangle: 414 x 527 on displays 767
+// pixels tall or less, otherwise the fitted outer size; centred by integer division
+// (truncating toward zero).
 QRect FramePlacement(int screenWidth, int screenHeight, int displayHeight, QSize fitted);
 
 class CMainFrame : public QMainWindow {
@@ -33,8 +34,12 @@ class CMainFrame : public QMainWindow {
     void activatedBySecondStart();
 
   public slots:
-    // Restores the frame when minimised and brings its last active window forward.
+    // Restores the frame when minimised and brings its last active window forward;
+    // before the frame first shows, once it shows.
     void BringForward();
+
+  protected:
+    void showEvent(QShowEvent* event) override;
 
   private:
     void BuildMenu();
@@ -46,4 +51,6 @@ class CMainFrame : public QMainWindow {
 
     std::map<int, std::function<void()>> handlers_;
     QLabel* messagePane_ = nullptr;
+    int openMenus_ = 0;
+    bool forwardWhenShown_ = false;  // a second start asked before the frame showed
 };

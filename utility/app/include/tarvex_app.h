@@ -25,6 +25,8 @@ class CTARVEX_48IOApp : public QObject {
     // The start-up; false ends the program before the event loop (another instance
     // took over, or the command line named a file that cannot be opened).
     bool InitInstance(const QStringList& arguments);
+    // The program's exit status when InitInstance ended it: 1 when the command line
+    // named a file that cannot be opened, else 0.
     int ExitInstance();
 
     void OnAppAbout();
@@ -43,6 +45,8 @@ class CTARVEX_48IOApp : public QObject {
 
   private:
     void AddToRecentFiles(const QString& path);
+    // A message box of the program, with its title.
+    void Tell(const QString& text);
     // After a new or opened document: the view's initial update, then the placement.
     void UpdateFrame();
 
@@ -52,4 +56,5 @@ class CTARVEX_48IOApp : public QObject {
     FormView* view_ = nullptr;  // owned by the frame
     CTARVEX_48IODoc document_;
     SingleInstance instance_;
+    int exitCode_ = 0;
 };

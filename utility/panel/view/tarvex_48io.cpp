@@ -1,9 +1,9 @@
 #include "tarvex_48io.h"
 
-#include <QMessageBox>
 #include <QSettings>
 #include <QThread>
 
+#include "message_box.h"
 #include "ortex.h"
 #include "panel_form.h"
 #include "panel_texts.h"
@@ -137,8 +137,8 @@ void CTARVEX_48IO::OnInitialUpdate() {
                            .toInt();
     QThread::msleep(static_cast<unsigned long>(waitMs > 0 ? waitMs : 0));
     if (r != 0) {
-        QMessageBox box(QMessageBox::Critical, panel_text::kNoCardBoxCaption,
-                        panel_text::kNoCardBoxText, QMessageBox::Ok, this);
+        MessageBox box(QMessageBox::Critical, panel_text::kNoCardBoxCaption,
+                       panel_text::kNoCardBoxText, this);
         box.exec();
         AppendLog(panel_text::kNoCardLine);
         DisableIoControls();
@@ -148,7 +148,9 @@ void CTARVEX_48IO::OnInitialUpdate() {
         InitPresentCards(valid, m_sel);
         for (int32_t n = 0; n < 4; ++n)
             if (valid[n] == 1) m_btnCard[n]->setEnabled(true);
-        m_btnCard[m_sel.m_nCard]->m_bLit = true;
+        // A repeated start-up finds the lamps of the last one lit: only the selected
+        // card's may show, as every access goes to it.
+        for (int32_t n = 0; n < 4; ++n) Light(m_btnCard[n], n == m_sel.m_nCard);
         m_btnConn1->m_bLit = true;
         m_btnConn1->setEnabled(true);
         m_btnConn2->setEnabled(true);
@@ -164,8 +166,9 @@ void CTARVEX_48IO::OnCard(int32_t n) {
     RecordCard(m_sel, n);
     const int32_t v = Ortex_in2(n, TARVEX_REG_DIRECTION);
     AppendLog(panel_text::SelectedCardLine(TarvexCardId(static_cast<unsigned>(v))));
-    for (int32_t other = 0; other < 4; ++other)
-        if (other != n) Light(m_btnCard[other], false);
+    // A mouse release has latched the clicked selector already; a key (Space) has
+    // not, so the selected one is lit here as well.
+    for (int32_t other = 0; other < 4; ++other) Light(m_btnCard[other], other == n);
     ResetIoControls();
     const CardState& card = g_cardState[n];
     if (card.bPresent) {
