@@ -261,11 +261,15 @@ TEST(RealWindow, FrameAndNoCardBoxAreCentredByTheirOuterRectangle) {
             const std::optional<Rect> boxRect = bench.Outer(box);
             ASSERT_TRUE(boxRect);
             EXPECT_EQ(*boxRect, centred(*boxRect));
-            bench.Run("xdotool windowactivate --sync " + box + " key Return");
+            // A key sent while the box is still taking the focus can be lost on a
+            // loaded machine: it is sent again while the box shows.
+            for (int attempt = 0; attempt < 5 && bench.Shows(kNoCardBox); ++attempt) {
+                bench.Run("xdotool windowactivate --sync " + box + " key Return");
+                for (int i = 0; i < 50 && bench.Shows(kNoCardBox); ++i)
+                    std::this_thread::sleep_for(20ms);
+            }
             const std::string frame = bench.Find(kFrame);
             ASSERT_FALSE(frame.empty());
-            for (int i = 0; i < 100 && bench.Shows(kNoCardBox); ++i)
-                std::this_thread::sleep_for(20ms);
             const std::optional<Rect> outer = bench.Outer(frame);
             ASSERT_TRUE(outer);
             EXPECT_EQ(*outer, centred(*outer));
