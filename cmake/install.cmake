@@ -52,6 +52,8 @@ if(TARGET TARVEXU)
     add_custom_target(tarvexu_man_page ALL DEPENDS ${PROJECT_BINARY_DIR}/utility/app/TARVEXU.1.gz)
     install(FILES ${PROJECT_BINARY_DIR}/utility/app/TARVEXU.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
         COMPONENT utility)
+    install(DIRECTORY ${PROJECT_BINARY_DIR}/utility/app/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor
+        COMPONENT utility)
 endif()
 
 install(FILES ${PROJECT_BINARY_DIR}/tools/tarvex/tarvex.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1

@@ -39,6 +39,10 @@ root=$work/root
 [ -f "$root/usr/lib/udev/rules.d/60-tarvex.rules" ] || fail "the udev rule is not in libortex-32-0"
 for page in tarvex TARVEXU; do [ -f "$root/usr/share/man/man1/$page.1.gz" ] || fail "no man page $page"; done
 [ -f "$root/usr/share/applications/tarvexu.desktop" ] || fail "no desktop file"
+grep -q '^Icon=tarvexu$' "$root/usr/share/applications/tarvexu.desktop" || fail "the desktop file names no icon"
+for size in 16x16 32x32; do
+    [ -s "$root/usr/share/icons/hicolor/$size/apps/tarvexu.png" ] || fail "no $size icon"
+done
 
 # The unpacked tool and libraries run, the simulator loaded from beside the driver layer.
 lib=$root/usr/lib
