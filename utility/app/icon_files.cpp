@@ -13,8 +13,10 @@ int main(int argc, char** argv) {
     }
     QGuiApplication app(argc, argv);
     for (const int size : {16, 32}) {
-        const QString folder = QString("%1/%2x%2/apps").arg(QString::fromLocal8Bit(argv[1])).arg(size);
-        if (!QDir().mkpath(folder) || !res::AppIcon().pixmap(size, size).save(folder + "/tarvexu.png")) {
+        const QString folder =
+            QString("%1/%2x%2/apps").arg(QString::fromLocal8Bit(argv[1])).arg(size);
+        if (!QDir().mkpath(folder) ||
+            !res::AppIcon().pixmap(size, size).save(folder + "/tarvexu.png")) {
             std::fprintf(stderr, "tarvexu-icons: cannot write %s\n", qPrintable(folder));
             return 1;
         }
