@@ -75,8 +75,9 @@ bool Start(const Settings& settings) {
 bool ConfigRead(uint8_t bus, uint8_t device, uint8_t function, uint16_t offset, uint32_t* value) {
     if (!s_loaded) return Fail("%s", s_startError.c_str());
     char error[1024];
-    return s_sim->configRead(bus, device, function, offset, value, error, sizeof error) != 0 ||
-           Fail("%s", error);
+    const int read = s_sim->configRead(bus, device, function, offset, value, error, sizeof error);
+    if (read == TARVEXSIM_NO_FUNCTION) return FailNoFunction("%s", error);
+    return read != 0 || Fail("%s", error);
 }
 
 uint8_t* Map(uint64_t length, uint64_t physAddr) {

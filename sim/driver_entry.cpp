@@ -38,9 +38,9 @@ int ConfigRead(uint8_t bus, uint8_t device, uint8_t function, uint16_t offset, u
                char* error, size_t errorSize) {
     if (s_machine == nullptr) return Failed(kNotStarted, error, errorSize);
     std::string why;
-    return s_machine->ConfigRead(bus, device, function, offset, *value, why)
-               ? 1
-               : Failed(why, error, errorSize);
+    if (s_machine->ConfigRead(bus, device, function, offset, *value, why)) return 1;
+    Failed(why, error, errorSize);
+    return s_machine->HasFunction(bus, device, function) ? 0 : TARVEXSIM_NO_FUNCTION;
 }
 
 uint8_t* Map(uint64_t length, uint64_t physAddr, char* error, size_t errorSize) {

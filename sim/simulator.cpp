@@ -123,6 +123,10 @@ const Registry& Machine::registry() const {
     return *impl_->registry;
 }
 
+bool Machine::HasFunction(uint8_t bus, uint8_t device, uint8_t function) const {
+    return impl_->config.count(PciAddress{bus, device, function}) != 0;
+}
+
 bool Machine::ConfigRead(uint8_t bus, uint8_t device, uint8_t function, uint16_t offset,
                          uint32_t& value, std::string& error) const {
     if (device > 31 || function > 7) {

@@ -55,6 +55,9 @@ class TARVEXSIM_API Machine {
     // functions as its version of Windows lists them (at the first call).
     const Registry& registry() const;
 
+    // Whether a function sits at that address.
+    bool HasFunction(uint8_t bus, uint8_t device, uint8_t function) const;
+
     // The 32-bit word at a configuration offset (a multiple of 4, below 256).
     bool ConfigRead(uint8_t bus, uint8_t device, uint8_t function, uint16_t offset, uint32_t& value,
                     std::string& error) const;
