@@ -6,6 +6,7 @@
 #include <string>
 
 #include "backend.h"
+#include "echo.h"
 #include "last_error.h"
 #include "tarvexsim_backend.h"
 
@@ -61,10 +62,11 @@ bool Start(const Settings& settings) {
             settings.simState == "private") {
             char error[1024];
             s_loaded = sim->start(settings.simMachine.c_str(), settings.simState == "private",
-                                  settings.pciIds.c_str(), error, sizeof error) != 0;
+                                  settings.stateDir.c_str(), settings.pciIds.c_str(), error,
+                                  sizeof error) != 0;
             if (!s_loaded) why = error;
         } else {
-            why = "TARVEX_SIM_STATE is \"" + settings.simState +
+            why = "TARVEX_SIM_STATE is \"" + tarvexsim::Echo(settings.simState) +
                   "\"; it must be \"shared\" or \"private\"";
         }
     }

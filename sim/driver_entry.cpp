@@ -24,10 +24,11 @@ int Failed(const std::string& why, char* error, size_t errorSize) {
 
 const std::string kNotStarted = "the simulated machine has not been loaded";
 
-int Start(const char* machineFile, int privateState, const char* pciIds, char* error,
-          size_t errorSize) {
+int Start(const char* machineFile, int privateState, const char* stateDir, const char* pciIds,
+          char* error, size_t errorSize) {
     MachineOptions options;
     options.privateState = privateState != 0;
+    options.stateDir = stateDir != nullptr ? stateDir : "";
     options.pciIds = pciIds != nullptr ? pciIds : "";
     std::string why;
     s_machine = Machine::Load(machineFile != nullptr ? machineFile : "", options, why);

@@ -2,7 +2,6 @@
 // simulated machine whose cards they share.
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,19 +23,21 @@ namespace fs = std::filesystem;
 using shelltest::Output;
 using shelltest::Shell;
 
-// A machine file of its own, so that its shared state belongs to this test alone.
+// A machine file and a runtime folder of its own, so that its shared state belongs
+// to this test alone.
 class CardCommands : public ::testing::Test {
   protected:
     void Use(const std::string& source) {
         dir = fs::temp_directory_path() / ("tarvex-cards-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
+        runtime = (dir / "run").string();
+        fs::create_directories(runtime);
+        fs::permissions(runtime, fs::perms::owner_all);
+        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         machine = (dir / fs::path(source).filename()).string();
         fs::copy_file(source, machine, fs::copy_options::overwrite_existing);
     }
     void TearDown() override {
-        if (machine.empty()) return;
-        ::shm_unlink(tarvexsim::SharedStateName(machine).c_str());
-        fs::remove_all(dir);
+        if (!machine.empty()) fs::remove_all(dir);
     }
 
     Output Tarvex(const std::string& args) {
@@ -45,7 +46,7 @@ class CardCommands : public ::testing::Test {
     }
 
     fs::path dir;
-    std::string machine;
+    std::string runtime, machine;
 };
 
 TEST_F(CardCommands, LoopbackRoundTripOnTheDemoMachine) {
@@ -69,7 +70,9 @@ TEST_F(CardCommands, LoopbackRoundTripOnTheDemoMachine) {
 TEST_F(CardCommands, DirKeepsTheOtherConnectorAndGetChangesNoDirection) {
     Use(TARVEX_DEMO_MACHINE);
     std::string error;
-    tarvexsim::Machine* sim = tarvexsim::Machine::Load(machine, tarvexsim::MachineOptions{}, error);
+    tarvexsim::MachineOptions options;
+    options.stateDir = runtime;
+    tarvexsim::Machine* sim = tarvexsim::Machine::Load(machine, options, error);
     ASSERT_NE(sim, nullptr) << error;
     const size_t loop = 0;  // the 0101 card, ID 2, is the first card of the demo file
     EXPECT_EQ(sim->Card(loop).direction, 0xF7);

@@ -40,6 +40,7 @@ void PrintHelp() {
         "Environment:\n"
         "  TARVEX_SIM        a machine file: work on that simulated machine, not the real bus\n"
         "  TARVEX_SIM_STATE  'shared' (default) or 'private' state of the simulated cards\n"
+        "  XDG_RUNTIME_DIR   the folder of the shared state (else XDG_CACHE_HOME, ~/.cache)\n"
         "  ZYNDRVX_ROOT      the folder that holds sys/bus/pci (default /)\n");
 }
 
