@@ -245,6 +245,7 @@ TEST_F(CardCommands, ErrorsSayWhy) {
          "tarvex: cannot write /dev/full: No space left on device\n"},
         {"", "monitor 2 1PA --bogus", 2, "unknown option '--bogus'"},
         {"", "list --json=1", 2, "option '--json' takes no value"},
+        {"", "list --help=1", 2, "option '--help' takes no value"},
         {"", "list -vx", 2, "unknown option '-x'"},
         {"", "list > /dev/full", 1,
          "tarvex: cannot write standard output: No space left on device"},

@@ -37,14 +37,14 @@ int UsageError(const char* command, const char* format, ...) {
 namespace {
 
 // How many long names begin with the one given: more than one makes it ambiguous.
-int Abbreviating(std::initializer_list<Option> options, const std::string& given) {
+int Abbreviating(const std::vector<Option>& options, const std::string& given) {
     int matches = 0;
     for (const Option& o : options)
         if (std::string(o.name).compare(0, given.size(), given) == 0) ++matches;
     return matches;
 }
 
-const Option* ShortOption(std::initializer_list<Option> options, int letter) {
+const Option* ShortOption(const std::vector<Option>& options, int letter) {
     for (const Option& o : options)
         if (o.letter == letter) return &o;
     return nullptr;
@@ -57,12 +57,14 @@ std::string Shown(const char* text) {
 }
 
 int ParseOptions(int argc, char** argv, const char* command, void (*help)(),
-                 std::initializer_list<Option> options, Operands& operands, bool untilOperand) {
-    const Option helpOption{"help", 'h'};
-    std::vector<option> table{{helpOption.name, no_argument, nullptr, helpOption.letter}};
+                 std::initializer_list<Option> commandOptions, Operands& operands,
+                 bool untilOperand) {
+    std::vector<Option> options{{"help", 'h'}};
+    options.insert(options.end(), commandOptions.begin(), commandOptions.end());
+    std::vector<option> table;
     // ':' first (after '+', which ends the options at the first operand): a missing
     // value is told apart from an unknown option.
-    std::string letters = untilOperand ? "+:h" : ":h";
+    std::string letters = untilOperand ? "+:" : ":";
     for (const Option& o : options) {
         table.push_back(
             {o.name, o.value != nullptr ? required_argument : no_argument, nullptr, o.letter});
