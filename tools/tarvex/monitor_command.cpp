@@ -56,8 +56,8 @@ uint64_t NowNs() {
     return static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec);
 }
 
-// Bounds of the options: an interval or duration past them would overflow the
-// clock's nanoseconds.
+// Bounds of the options, more than any use asks: far larger ones (1e300, inf)
+// overflowed the clock's nanoseconds.
 constexpr double kMaxIntervalMs = 3600e3;        // an hour
 constexpr double kMaxDurationS = 365 * 86400.0;  // a year
 
