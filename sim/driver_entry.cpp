@@ -41,7 +41,8 @@ int ConfigRead(uint8_t bus, uint8_t device, uint8_t function, uint16_t offset, u
     std::string why;
     if (s_machine->ConfigRead(bus, device, function, offset, *value, why)) return 1;
     Failed(why, error, errorSize);
-    return s_machine->HasFunction(bus, device, function) ? 0 : TARVEXSIM_NO_FUNCTION;
+    const bool address = device <= 31 && function <= 7;
+    return address && !s_machine->HasFunction(bus, device, function) ? TARVEXSIM_NO_FUNCTION : 0;
 }
 
 uint8_t* Map(uint64_t length, uint64_t physAddr, char* error, size_t errorSize) {
