@@ -2,8 +2,9 @@
 // memory speed), beside a raw access through the same mapping; and the busy wait of
 // 494f cards against the delay asked for.
 //
-// Both kinds sit in one tree; the process-wide kind is set per benchmark, which is
-// all that tells the two access paths apart.
+// Both kinds sit in one tree. Accesses to the 494f card always wait; the process-wide
+// kind, which the open leaves at 2, is set to 1 for the 0101 card's benchmarks, so
+// that theirs do not.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <time.h>
@@ -123,7 +124,6 @@ void BM_WaitMicroseconds(benchmark::State& state) {
 
 void BM_Out2Kind2(benchmark::State& state) {
     if (!OpenBench()) return state.SkipWithError("cannot open the fake cards");
-    g_devKind = 2;
     g_wr2wrDelay = DelayOf(state);
     int32_t v = 0;
     TimeAgainstDelay(state, g_wr2wrDelay, [&v] { Ortex_out2(1, 3, ++v); });

@@ -12,10 +12,17 @@ uint8_t* RegisterAt(int32_t reg) {
     return g_curBase + TarvexRegisterOffset(r);
 }
 
+// The process-wide kind alone would let an access to a 494f card go without its
+// delay after the device search last found a 0101 card; the card loses it then.
+bool Kind2Delay() {
+    return g_devKind == TARVEX_KIND2 || g_curKind == TARVEX_KIND2;
+}
+
 }  // namespace
 
 CardSlot g_cardTable[4] = {};
 uint8_t* g_curBase = nullptr;
+int32_t g_curKind = 0;
 int32_t g_devKind = 0;
 double g_usPerTick = 0.0;
 double g_wr2wrDelay = TARVEX_KIND2_WRITE_DELAY_US;
@@ -32,7 +39,7 @@ int32_t ReadCurrent(int32_t reg) {
     uint8_t* address = RegisterAt(reg);
     if (address == nullptr) return 1;
     const uint8_t v = MmioRead8(address);
-    if (g_devKind == TARVEX_KIND2) WaitMicroseconds(TARVEX_KIND2_READ_DELAY_US);
+    if (Kind2Delay()) WaitMicroseconds(TARVEX_KIND2_READ_DELAY_US);
     return v;
 }
 
@@ -40,7 +47,7 @@ int32_t WriteCurrent(int32_t reg, int32_t value) {
     uint8_t* address = RegisterAt(reg);
     if (address == nullptr) return 1;
     MmioWrite8(address, static_cast<uint8_t>(value & 0xFF));
-    if (g_devKind == TARVEX_KIND2) WaitMicroseconds(g_wr2wrDelay);
+    if (Kind2Delay()) WaitMicroseconds(g_wr2wrDelay);
     return 0;
 }
 

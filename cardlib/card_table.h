@@ -19,6 +19,9 @@ extern CardSlot g_cardTable[4];
 // The window the single-card operations address.
 extern uint8_t* g_curBase;
 
+// Kind of the card whose window g_curBase is; 0 when there is none.
+extern int32_t g_curKind;
+
 // Kind (1: 0x0101, 2: 0x494F) of the card the device search found last.
 extern int32_t g_devKind;
 
@@ -28,6 +31,9 @@ extern double g_usPerTick;
 // Delay after a register write on kind 2, in microseconds.
 extern double g_wr2wrDelay;
 
+// The longest write delay Ortex_setwr2wrdly takes: one second.
+constexpr double kMaxWriteDelayUs = 1e6;
+
 // Refilled before every mapping.
 extern MapRequest g_mapRequest;
 
@@ -36,8 +42,9 @@ extern MapRequest g_mapRequest;
 // mapped at all.
 uint8_t* MapCard(const DeviceRecord& d);
 
-// A register access through g_curBase, followed by the delay of kind 2; 1 when
-// there is no window or the register (taken modulo 256) is 255.
+// A register access through g_curBase; 1 when there is no window or the register
+// (taken modulo 256) is 255. The delay of kind 2 follows when the current window is
+// a kind 2 card or g_devKind is 2.
 int32_t ReadCurrent(int32_t reg);
 int32_t WriteCurrent(int32_t reg, int32_t value);
 

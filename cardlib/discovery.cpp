@@ -238,9 +238,10 @@ void PrepareDiscovery() {
     const std::string startError = started ? "" : ZynDrvXLastError();
     g_rootBus = BusRecord{};
     s_busScanned.reset();
+    ForgetReadFailures();
     g_rootBus.subordinate = static_cast<uint8_t>(ScanBus(g_rootBus));
     ScanOtherRootBuses();
-    if (g_deviceList.head == nullptr) s_scanError = started ? ZynDrvXLastError() : startError;
+    if (g_deviceList.head == nullptr) s_scanError = started ? ReadFailure() : startError;
     if (started) RemoveZynDrvXDriver();
     s_treeBuilt = true;
 }

@@ -14,6 +14,7 @@ namespace {
 bool Select(int32_t id) {
     if (id < 0 || id > 3 || g_cardTable[id].valid != 1) return false;
     g_curBase = g_cardTable[id].base;
+    g_curKind = TarvexKindOf(g_cardTable[id].device->deviceId);
     return true;
 }
 
@@ -29,11 +30,12 @@ int32_t ORTEX_CALL Ortex_open2(void) {
         DeviceRecord* d = FindCard(i);
         if (d == nullptr) continue;
         uint8_t* base = MapCard(*d);
-        g_curBase = base;
-        if (base == nullptr) {  // not read, not filed
+        if (base == nullptr) {  // not read, not filed, and not current
             g_cardOutcomes[i] = UnmappedOutcome(*d);
             continue;
         }
+        g_curBase = base;
+        g_curKind = g_devKind;
         const uint8_t v = MmioRead8(base + TarvexRegisterOffset(TARVEX_REG_DIRECTION));
         const auto id = static_cast<uint8_t>(TarvexCardId(v));
         g_cardTable[id] = CardSlot{d, base, id, 1};
@@ -51,6 +53,7 @@ int32_t ORTEX_CALL Ortex_open2(void) {
 int32_t ORTEX_CALL Ortex_close2(void) {
     ShutdownZynDrvX();
     g_curBase = nullptr;
+    g_curKind = 0;
     for (CardSlot& slot : g_cardTable) slot = CardSlot{nullptr, nullptr, 0, 0};
     return 0;
 }

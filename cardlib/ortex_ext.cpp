@@ -28,19 +28,36 @@ void Walk(const BusRecord& bus, int32_t depth, std::vector<BusVisit>& out) {
     for (auto it = children.rbegin(); it != children.rend(); ++it) Walk(**it, depth + 1, out);
 }
 
-std::vector<BusVisit> Buses() {
-    std::vector<BusVisit> out;
-    if (TreeBuilt())
+// Tools read every bus, record and card by index, so each is listed once: the tree
+// is built once per process, and the scan only appends to the device list, whose
+// listing is taken again when its ends have moved. The other root buses follow bus 0.
+const std::vector<BusVisit>& Buses() {
+    static std::vector<BusVisit> buses;
+    if (buses.empty() && TreeBuilt())
         for (const BusRecord* root = &g_rootBus; root != nullptr; root = root->nextSibling)
-            Walk(*root, 0, out);
-    return out;
+            Walk(*root, 0, buses);
+    return buses;
 }
 
-const DeviceRecord* Record(int32_t index) {
-    if (index < 0) return nullptr;
-    const DeviceRecord* d = g_deviceList.head;
-    for (int32_t i = 0; d != nullptr && i < index; ++i) d = d->next;
-    return d;
+struct Listing {
+    DeviceList list{};
+    std::vector<const DeviceRecord*> records;
+    std::vector<const DeviceRecord*>
+        cards;  // every 0x0101 card in list order, then every 0x494F card
+};
+
+const Listing& Listed() {
+    static Listing listing;
+    if (listing.list.head == g_deviceList.head && listing.list.tail == g_deviceList.tail)
+        return listing;
+    listing = {g_deviceList, {}, {}};
+    for (const DeviceRecord* d = g_deviceList.head; d != nullptr; d = d->next)
+        listing.records.push_back(d);
+    for (const int kind : {TARVEX_KIND1, TARVEX_KIND2})
+        for (const DeviceRecord* d : listing.records)
+            if (d->vendorId == TARVEX_VENDOR_ID && d->deviceId == TarvexDeviceOfKind(kind))
+                listing.cards.push_back(d);
+    return listing;
 }
 
 template <size_t N>
@@ -62,17 +79,6 @@ void CopyOut(T full, T* out) {
     std::memcpy(out, &full, std::min<size_t>(out->size, sizeof full));
 }
 
-// The TARVEX cards in device order: every 0x0101 card in list order, then every
-// 0x494F card.
-std::vector<const DeviceRecord*> CardsInDeviceOrder() {
-    std::vector<const DeviceRecord*> cards;
-    for (const int kind : {TARVEX_KIND1, TARVEX_KIND2})
-        for (const DeviceRecord* d = g_deviceList.head; d != nullptr; d = d->next)
-            if (d->vendorId == TARVEX_VENDOR_ID && d->deviceId == TarvexDeviceOfKind(kind))
-                cards.push_back(d);
-    return cards;
-}
-
 }  // namespace
 
 extern "C" {
@@ -84,9 +90,7 @@ int32_t ORTEX_CALL Ortex_ext_scan(void) {
 }
 
 int32_t ORTEX_CALL Ortex_ext_devcount(void) {
-    int32_t n = 0;
-    for (const DeviceRecord* d = g_deviceList.head; d != nullptr; d = d->next) ++n;
-    return n;
+    return static_cast<int32_t>(Listed().records.size());
 }
 
 const char* ORTEX_CALL Ortex_ext_scanerror(void) {
@@ -94,8 +98,11 @@ const char* ORTEX_CALL Ortex_ext_scanerror(void) {
 }
 
 int32_t ORTEX_CALL Ortex_ext_device(int32_t index, OrtexPciFunction* out) {
-    const DeviceRecord* d = Record(index);
-    if (d == nullptr || !Room(out, sizeof(OrtexPciFunction))) return 1;
+    const std::vector<const DeviceRecord*>& records = Listed().records;
+    if (index < 0 || static_cast<size_t>(index) >= records.size() ||
+        !Room(out, sizeof(OrtexPciFunction)))
+        return 1;
+    const DeviceRecord* d = records[static_cast<size_t>(index)];
     OrtexPciFunction f{};
     f.bus = d->bus->number;
     f.device = static_cast<uint8_t>(d->devfn / 8);
@@ -125,7 +132,7 @@ int32_t ORTEX_CALL Ortex_ext_buscount(void) {
 }
 
 int32_t ORTEX_CALL Ortex_ext_bus(int32_t index, OrtexPciBus* out) {
-    const std::vector<BusVisit> buses = Buses();
+    const std::vector<BusVisit>& buses = Buses();
     if (index < 0 || static_cast<size_t>(index) >= buses.size() || !Room(out, sizeof(OrtexPciBus)))
         return 1;
     const BusRecord& b = *buses[static_cast<size_t>(index)].bus;
@@ -169,11 +176,11 @@ int32_t ORTEX_CALL Ortex_ext_card(int32_t n, OrtexCardInfo* out) {
 }
 
 int32_t ORTEX_CALL Ortex_ext_cardcount(void) {
-    return static_cast<int32_t>(CardsInDeviceOrder().size());
+    return static_cast<int32_t>(Listed().cards.size());
 }
 
 int32_t ORTEX_CALL Ortex_ext_cardstatus(int32_t position, OrtexCardStatus* out) {
-    const std::vector<const DeviceRecord*> cards = CardsInDeviceOrder();
+    const std::vector<const DeviceRecord*>& cards = Listed().cards;
     if (position < 0 || static_cast<size_t>(position) >= cards.size() ||
         !Room(out, sizeof(OrtexCardStatus)))
         return 1;

@@ -1,15 +1,38 @@
 #include "pci_config.h"
 
 #include "zyndrvx.h"
+#include "zyndrvx_ext.h"
 
 namespace {
 
+std::string s_failure;
+bool s_failureIsNoFunction = false;
+
+void NoteFailure() {
+    const bool noFunction = ZynDrvXLastErrorNoFunction() != 0;
+    if (!s_failure.empty() && (noFunction || !s_failureIsNoFunction)) return;
+    s_failure = ZynDrvXLastError();
+    s_failureIsNoFunction = noFunction;
+}
+
 // The aligned word that holds `offset`, through the driver.
 bool ReadWord(uint8_t bus, uint8_t devfn, uint8_t offset, uint32_t* word) {
-    return PciCfgRead(bus, devfn / 8, devfn % 8, static_cast<uint16_t>(offset & ~3u), word) != 0;
+    if (PciCfgRead(bus, devfn / 8, devfn % 8, static_cast<uint16_t>(offset & ~3u), word) != 0)
+        return true;
+    NoteFailure();
+    return false;
 }
 
 }  // namespace
+
+void ForgetReadFailures() {
+    s_failure.clear();
+    s_failureIsNoFunction = false;
+}
+
+const std::string& ReadFailure() {
+    return s_failure;
+}
 
 int CfgReadDword(uint8_t bus, uint8_t devfn, uint8_t offset, uint32_t* result) {
     *result = 0xFFFFFFFF;

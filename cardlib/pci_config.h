@@ -3,7 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 int CfgReadDword(uint8_t bus, uint8_t devfn, uint8_t offset, uint32_t* result);
 int CfgReadWord(uint8_t bus, uint8_t devfn, uint8_t offset, uint16_t* result);
 int CfgReadByte(uint8_t bus, uint8_t devfn, uint8_t offset, uint8_t* result);
+
+// Why the reads failed since ForgetReadFailures, in the driver layer's words: the
+// first failure that is not a missing function (which the scan meets at every
+// empty slot), else the first of all; "" when none failed.
+void ForgetReadFailures();
+const std::string& ReadFailure();

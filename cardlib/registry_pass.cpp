@@ -5,6 +5,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "crt_numbers.h"
@@ -111,6 +113,105 @@ uint16_t HexChars(const std::u16string& text, size_t from, size_t count) {
     return static_cast<uint16_t>(Strtoul32Hex(std::u16string_view(text).substr(from, count)));
 }
 
+// What the pass takes from each present instance of a device key, in enumeration
+// order, and for each location the last instance there: records of one ID share
+// their device key, and each finds its instance by a look-up rather than by
+// reading them all again.
+struct DeviceKeyInstances {
+    struct Instance {
+        std::u16string key;  // the instance key's path
+        std::u16string description, classGuid;
+    };
+    bool opened = false;
+    std::vector<Instance> instances;
+    std::unordered_map<uint64_t, size_t> lastAt;  // by bus << 32 | devfn
+};
+
+uint64_t LocationKey(uint32_t bus, uint32_t devfn) {
+    return uint64_t{bus} << 32 | devfn;
+}
+
+// The device key of a record as the pass opens it: the normal one, and the one
+// without the subsystem that stands in when the normal one does not open.
+std::pair<std::u16string, std::u16string> DeviceKeys(const DeviceRecord& r) {
+    const uint8_t* c = r.config.get();
+    const uint16_t subVendor = c != nullptr ? static_cast<uint16_t>(c[0x2C] | c[0x2D] << 8) : 0;
+    const uint16_t subSystem = c != nullptr ? static_cast<uint16_t>(c[0x2E] | c[0x2F] << 8) : 0;
+    const uint8_t revision = c != nullptr ? c[0x08] : 0;
+    const std::u16string normal = r.vendorId == 0x104C && r.deviceId == 0x8231 && g_osKind == 4
+                                      ? Format(
+                                            "SYSTEM\\CurrentControlSet\\Enum\\PCI\\VEN_%.4X&DEV_%."
+                                            "4X&SUBSYS_12345678&REV_%.2X",
+                                            r.vendorId, r.deviceId, revision)
+                                      : Format(
+                                            "SYSTEM\\CurrentControlSet\\Enum\\PCI\\VEN_%.4X&DEV_%."
+                                            "4X&SUBSYS_%.4X%.4X&REV_%.2X",
+                                            r.vendorId, r.deviceId, subSystem, subVendor, revision);
+    const std::u16string fallback =
+        Format("SYSTEM\\CurrentControlSet\\Enum\\PCI\\VEN_%.4X&DEV_%.4X&SUBSYS_00000000&REV_%.2X",
+               r.vendorId, r.deviceId, revision);
+    return {normal, fallback};
+}
+
+DeviceKeyInstances ReadInstances(const std::u16string& normal, const std::u16string& fallback) {
+    DeviceKeyInstances out;
+    OsRegKey device;
+    std::u16string deviceKey = normal;
+    if (!Open(kHkeyLocalMachine, normal, device)) {
+        deviceKey = fallback;
+        if (!Open(kHkeyLocalMachine, fallback, device)) return out;
+    }
+    out.opened = true;
+    for (uint32_t index = 0;; ++index) {
+        char16_t name[kNameUnits];
+        if (!OsRegEnumKey(device, index, name, kNameUnits)) break;
+        const std::u16string instanceKey = deviceKey + u"\\" + name;
+        OsRegKey control, instance;
+        if (!Open(kHkeyLocalMachine, instanceKey + u"\\Control", control)) continue;  // not present
+        OsRegCloseKey(control);
+        if (!Open(kHkeyLocalMachine, instanceKey, instance)) continue;
+
+        Location location{};
+        bool located = false;
+        DeviceKeyInstances::Instance read{instanceKey, {}, {}};
+        const bool counted =
+            ForEachValue(instance, [&](std::u16string_view value, const std::u16string& text) {
+                if (value == u"LocationInformation")
+                    located = ParseLocation(text, location);
+                else if (value == u"DeviceDesc")
+                    read.description = Description(text);
+                else if (value == u"ClassGUID")
+                    read.classGuid = text;
+            });
+        OsRegCloseKey(instance);
+        if (!counted || !located) continue;
+        const auto devfn =
+            static_cast<uint32_t>((location.device & 0x1F) * 8 + (location.function & 7));
+        out.lastAt[LocationKey(location.bus, devfn)] = out.instances.size();
+        out.instances.push_back(std::move(read));
+    }
+    OsRegCloseKey(device);
+    return out;
+}
+
+void Annotate(DeviceRecord& r, const DeviceKeyInstances& keys) {
+    if (!keys.opened) {
+        r.description[0] = '\0';
+        r.hardwareKey[0] = '\0';
+        r.inRegistry = 0;
+        return;
+    }
+    const auto at = keys.lastAt.find(LocationKey(r.bus->number, r.devfn));
+    if (at == keys.lastAt.end()) return;
+    const DeviceKeyInstances::Instance& instance = keys.instances[at->second];
+    CopyNarrow(r.hardwareKey, sizeof r.hardwareKey,
+               std::u16string_view(instance.key).substr(kEnumPrefix));
+    CopyNarrow(r.description, sizeof r.description, instance.description);
+    ParseClassGuid(r, instance.classGuid);
+    CopyNarrow(r.classGuidText, sizeof r.classGuidText, instance.classGuid);
+    r.inRegistry = 1;
+}
+
 }  // namespace
 
 void CopyNarrow(char* field, size_t size, std::u16string_view text) {
@@ -139,70 +240,8 @@ void ParseClassGuid(DeviceRecord& r, std::u16string_view text) {
 }
 
 void AnnotateNt(DeviceRecord& r) {
-    const uint8_t* c = r.config.get();
-    const uint16_t subVendor = c != nullptr ? static_cast<uint16_t>(c[0x2C] | c[0x2D] << 8) : 0;
-    const uint16_t subSystem = c != nullptr ? static_cast<uint16_t>(c[0x2E] | c[0x2F] << 8) : 0;
-    const uint8_t revision = c != nullptr ? c[0x08] : 0;
-    const std::u16string normal = r.vendorId == 0x104C && r.deviceId == 0x8231 && g_osKind == 4
-                                      ? Format(
-                                            "SYSTEM\\CurrentControlSet\\Enum\\PCI\\VEN_%.4X&DEV_%."
-                                            "4X&SUBSYS_12345678&REV_%.2X",
-                                            r.vendorId, r.deviceId, revision)
-                                      : Format(
-                                            "SYSTEM\\CurrentControlSet\\Enum\\PCI\\VEN_%.4X&DEV_%."
-                                            "4X&SUBSYS_%.4X%.4X&REV_%.2X",
-                                            r.vendorId, r.deviceId, subSystem, subVendor, revision);
-    const std::u16string fallback =
-        Format("SYSTEM\\CurrentControlSet\\Enum\\PCI\\VEN_%.4X&DEV_%.4X&SUBSYS_00000000&REV_%.2X",
-               r.vendorId, r.deviceId, revision);
-
-    OsRegKey device;
-    std::u16string deviceKey = normal;
-    if (!Open(kHkeyLocalMachine, normal, device)) {
-        deviceKey = fallback;
-        if (!Open(kHkeyLocalMachine, fallback, device)) {
-            r.description[0] = '\0';
-            r.hardwareKey[0] = '\0';
-            r.inRegistry = 0;
-            return;
-        }
-    }
-    for (uint32_t index = 0;; ++index) {
-        char16_t name[kNameUnits];
-        if (!OsRegEnumKey(device, index, name, kNameUnits)) break;
-        const std::u16string instanceKey = deviceKey + u"\\" + name;
-        OsRegKey control, instance;
-        if (!Open(kHkeyLocalMachine, instanceKey + u"\\Control", control)) continue;  // not present
-        OsRegCloseKey(control);
-        if (!Open(kHkeyLocalMachine, instanceKey, instance)) continue;
-
-        Location location{};
-        bool located = false;
-        std::u16string description, classGuid;
-        const bool counted =
-            ForEachValue(instance, [&](std::u16string_view value, const std::u16string& text) {
-                if (value == u"LocationInformation")
-                    located = ParseLocation(text, location);
-                else if (value == u"DeviceDesc")
-                    description = Description(text);
-                else if (value == u"ClassGUID")
-                    classGuid = text;
-            });
-        OsRegCloseKey(instance);
-        if (!counted) continue;
-
-        const uint32_t devfn =
-            static_cast<uint32_t>((location.device & 0x1F) * 8 + (location.function & 7));
-        if (located && location.bus == r.bus->number && devfn == r.devfn) {
-            CopyNarrow(r.hardwareKey, sizeof r.hardwareKey,
-                       std::u16string_view(instanceKey).substr(kEnumPrefix));
-            CopyNarrow(r.description, sizeof r.description, description);
-            ParseClassGuid(r, classGuid);
-            CopyNarrow(r.classGuidText, sizeof r.classGuidText, classGuid);
-            r.inRegistry = 1;
-        }
-    }
-    OsRegCloseKey(device);
+    const auto [normal, fallback] = DeviceKeys(r);
+    Annotate(r, ReadInstances(normal, fallback));
 }
 
 void ReadWin9xDeviceKey(DeviceRecord& r) {
@@ -221,20 +260,33 @@ void ReadWin9xDeviceKey(DeviceRecord& r) {
 void AnnotateWin9x() {
     OsRegKey list;
     if (!Open(kHkeyDynData, u"Config Manager\\Enum", list)) return;
+    // The records of each pair of IDs in list order, and the first of them that may
+    // still be free: a record only ever becomes annotated in this pass, so each entry
+    // goes on from where the entry before it stopped.
+    struct Free {
+        std::vector<DeviceRecord*> records;
+        size_t next = 0;
+    };
+    std::unordered_map<uint32_t, Free> byIds;
+    for (DeviceRecord* d = g_deviceList.head; d != nullptr; d = d->next)
+        byIds[uint32_t{d->vendorId} << 16 | d->deviceId].records.push_back(d);
     for (uint32_t index = 0;; ++index) {
         char16_t name[kNameUnits];
         if (!OsRegEnumKey(list, index, name, kNameUnits)) break;
         OsRegKey entry;
         if (!Open(kHkeyDynData, u"Config Manager\\Enum\\" + std::u16string(name), entry)) continue;
-        ForEachValue(entry, [&name](std::u16string_view value, const std::u16string& text) {
+        ForEachValue(entry, [&](std::u16string_view value, const std::u16string& text) {
             if (value != u"HardWareKey" || text.size() < 7 || text.compare(0, 3, u"PCI") != 0 ||
                 text.compare(4, 3, u"VEN") != 0)
                 return;
             const uint16_t vendor = HexChars(text, 8, 4);
             const uint16_t device = HexChars(text, 17, 4);
-            DeviceRecord* r = FindNextDevice(vendor, device, nullptr);
-            while (r != nullptr && r->inRegistry == 1) r = FindNextDevice(vendor, device, r);
-            if (r == nullptr) return;
+            const auto ids = byIds.find(uint32_t{vendor} << 16 | device);
+            if (ids == byIds.end()) return;
+            Free& f = ids->second;
+            while (f.next < f.records.size() && f.records[f.next]->inRegistry == 1) ++f.next;
+            if (f.next == f.records.size()) return;
+            DeviceRecord* r = f.records[f.next];
             CopyNarrow(r->enumKey, sizeof r->enumKey, name);
             CopyNarrow(r->hardwareKey, sizeof r->hardwareKey, text);
             ReadWin9xDeviceKey(*r);
@@ -246,7 +298,14 @@ void AnnotateWin9x() {
 
 void AnnotateFromRegistry() {
     if (g_osKind == 3 || g_osKind == 4) {
-        for (DeviceRecord* d = g_deviceList.head; d != nullptr; d = d->next) AnnotateNt(*d);
+        // Records of one ID share their device key: its instances are read once.
+        std::unordered_map<std::u16string, DeviceKeyInstances> read;
+        for (DeviceRecord* d = g_deviceList.head; d != nullptr; d = d->next) {
+            const auto [normal, fallback] = DeviceKeys(*d);
+            auto it = read.find(normal);
+            if (it == read.end()) it = read.emplace(normal, ReadInstances(normal, fallback)).first;
+            Annotate(*d, it->second);
+        }
     } else {
         AnnotateWin9x();
     }

@@ -30,6 +30,7 @@ int32_t ORTEX_CALL Ortex_open(int32_t index) {
     DeviceRecord* d = FindCard(index);
     if (d == nullptr) return 1;
     g_curBase = MapCard(*d);
+    g_curKind = g_devKind;
     if (g_curBase == nullptr) return 2;
     SetTickLength();
     return 0;
@@ -38,6 +39,7 @@ int32_t ORTEX_CALL Ortex_open(int32_t index) {
 int32_t ORTEX_CALL Ortex_close(void) {
     ShutdownZynDrvX();
     g_curBase = nullptr;
+    g_curKind = 0;
     return 0;
 }
 
@@ -68,8 +70,9 @@ int32_t ORTEX_CALL Ortex_sts(void) {
 }
 
 int32_t ORTEX_CALL Ortex_setwr2wrdly(double delay) {
-    // An infinite or undefined delay would keep every later write waiting forever.
-    if (std::isfinite(delay)) g_wr2wrDelay = delay;
+    // A delay past the bound (infinite ones and undefined ones too) would keep every
+    // later write waiting for good.
+    if (std::isfinite(delay) && delay <= kMaxWriteDelayUs) g_wr2wrDelay = delay;
     return 0;
 }
 

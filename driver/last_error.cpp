@@ -13,6 +13,8 @@ std::string& Text() {
     return text;
 }
 
+bool s_noFunction = false;
+
 [[gnu::format(printf, 1, 0)]] std::string Format(const char* format, va_list args) {
     va_list copy;
     va_copy(copy, args);
@@ -30,6 +32,7 @@ bool Fail(const char* format, ...) {
     va_start(args, format);
     Text() = Format(format, args);
     va_end(args);
+    s_noFunction = false;
     return false;
 }
 
@@ -38,11 +41,25 @@ bool FailErrno(int err, const char* format, ...) {
     va_start(args, format);
     Text() = Format(format, args) + ": " + std::strerror(err);
     va_end(args);
+    s_noFunction = false;
+    return false;
+}
+
+bool FailNoFunction(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    Text() = Format(format, args);
+    va_end(args);
+    s_noFunction = true;
     return false;
 }
 
 const std::string& LastError() {
     return Text();
+}
+
+bool LastErrorIsNoFunction() {
+    return s_noFunction;
 }
 
 }  // namespace zyndrvx

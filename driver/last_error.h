@@ -12,6 +12,13 @@ namespace zyndrvx {
 // Fail() with ": <strerror(err)>" appended.
 [[gnu::format(printf, 2, 3)]] bool FailErrno(int err, const char* format, ...);
 
+// Fail() for a read of an address where no PCI function sits, as the bus scan meets
+// at every empty slot.
+[[gnu::format(printf, 1, 2)]] bool FailNoFunction(const char* format, ...);
+
 const std::string& LastError();
+
+// Whether the last failure was one of FailNoFunction.
+bool LastErrorIsNoFunction();
 
 }  // namespace zyndrvx

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "backend.h"
+#include "echo.h"
 #include "last_error.h"
 #include "tarvexsim_backend.h"
 
@@ -63,10 +64,11 @@ bool Start(const Settings& settings) {
             settings.simState == "private") {
             char error[1024];
             s_loaded = sim->start(settings.simMachine.c_str(), settings.simState == "private",
-                                  settings.pciIds.c_str(), error, sizeof error) != 0;
+                                  settings.stateDir.c_str(), settings.pciIds.c_str(), error,
+                                  sizeof error) != 0;
             if (!s_loaded) why = error;
         } else {
-            why = "TARVEX_SIM_STATE is \"" + settings.simState +
+            why = "TARVEX_SIM_STATE is \"" + tarvexsim::Echo(settings.simState) +
                   "\"; it must be \"shared\" or \"private\"";
         }
     }
@@ -77,8 +79,9 @@ bool Start(const Settings& settings) {
 bool ConfigRead(uint8_t bus, uint8_t device, uint8_t function, uint16_t offset, uint32_t* value) {
     if (!s_loaded) return Fail("%s", s_startError.c_str());
     char error[1024];
-    return s_sim->configRead(bus, device, function, offset, value, error, sizeof error) != 0 ||
-           Fail("%s", error);
+    const int read = s_sim->configRead(bus, device, function, offset, value, error, sizeof error);
+    if (read == TARVEXSIM_NO_FUNCTION) return FailNoFunction("%s", error);
+    return read != 0 || Fail("%s", error);
 }
 
 uint8_t* Map(uint64_t length, uint64_t physAddr) {

@@ -120,7 +120,8 @@ ConfigFile* OpenConfig(uint8_t bus, uint8_t device, uint8_t function) {
     if (!file.fd.valid()) {
         const int err = opened.error;
         if (err == ENOENT)
-            Fail("no PCI function %s (%s does not exist)", name.c_str(), file.path.c_str());
+            FailNoFunction("no PCI function %s (%s does not exist)", name.c_str(),
+                           file.path.c_str());
         else if (err == EACCES)
             Fail("permission denied opening %s", file.path.c_str());
         else

@@ -60,6 +60,10 @@ const char* ZYNDRVX_CALL ZynDrvXLastError(void) {
     return zyndrvx::LastError().c_str();
 }
 
+uint8_t ZYNDRVX_CALL ZynDrvXLastErrorNoFunction(void) {
+    return zyndrvx::LastErrorIsNoFunction() ? 1 : 0;
+}
+
 uint8_t ZYNDRVX_CALL ZynDrvXGetSettings(ZynDrvXSettings* settings) {
     if (settings == nullptr || settings->size < sizeof(ZynDrvXSettings)) return 0;
     g_settings = zyndrvx::ReadSettings();

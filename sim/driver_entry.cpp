@@ -24,10 +24,11 @@ int Failed(const std::string& why, char* error, size_t errorSize) {
 
 const std::string kNotStarted = "the simulated machine has not been loaded";
 
-int Start(const char* machineFile, int privateState, const char* pciIds, char* error,
-          size_t errorSize) {
+int Start(const char* machineFile, int privateState, const char* stateDir, const char* pciIds,
+          char* error, size_t errorSize) {
     MachineOptions options;
     options.privateState = privateState != 0;
+    options.stateDir = stateDir != nullptr ? stateDir : "";
     options.pciIds = pciIds != nullptr ? pciIds : "";
     std::string why;
     s_machine = Machine::Load(machineFile != nullptr ? machineFile : "", options, why);
@@ -38,9 +39,10 @@ int ConfigRead(uint8_t bus, uint8_t device, uint8_t function, uint16_t offset, u
                char* error, size_t errorSize) {
     if (s_machine == nullptr) return Failed(kNotStarted, error, errorSize);
     std::string why;
-    return s_machine->ConfigRead(bus, device, function, offset, *value, why)
-               ? 1
-               : Failed(why, error, errorSize);
+    if (s_machine->ConfigRead(bus, device, function, offset, *value, why)) return 1;
+    Failed(why, error, errorSize);
+    const bool address = device <= 31 && function <= 7;
+    return address && !s_machine->HasFunction(bus, device, function) ? TARVEXSIM_NO_FUNCTION : 0;
 }
 
 uint8_t* Map(uint64_t length, uint64_t physAddr, char* error, size_t errorSize) {

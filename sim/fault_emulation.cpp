@@ -59,23 +59,28 @@ const Window* FindWindow(uintptr_t address) {
     return nullptr;
 }
 
-// Hands a fault that is not ours to the handler before us; without one, restores
-// the default action, so that the faulting instruction runs again and ends the
-// process as it would have without the simulator.
+// Hands a signal that is not ours to the handler installed before us, as it would
+// have had it without the simulator. Without one, a fault gets the default action:
+// restored, it ends the process when the faulting instruction runs again. A signal
+// that a process sent (kill, raise: si_code <= 0) is no fault: ignored when it was
+// ignored before, else the default action at once.
 void Chain(int sig, siginfo_t* info, void* context) {
-    if ((s_previous.sa_flags & SA_SIGINFO) != 0 && s_previous.sa_sigaction != nullptr) {
+    const bool installed = s_previous.sa_handler != SIG_DFL && s_previous.sa_handler != SIG_IGN;
+    if (installed && (s_previous.sa_flags & SA_SIGINFO) != 0) {
         s_previous.sa_sigaction(sig, info, context);
         return;
     }
-    if ((s_previous.sa_flags & SA_SIGINFO) == 0 && s_previous.sa_handler != SIG_DFL &&
-        s_previous.sa_handler != SIG_IGN) {
+    if (installed) {
         s_previous.sa_handler(sig);
         return;
     }
+    const bool sent = info->si_code <= 0;
+    if (sent && s_previous.sa_handler == SIG_IGN) return;
     struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
     sigemptyset(&fallback.sa_mask);
     sigaction(SIGSEGV, &fallback, nullptr);
+    if (sent) raise(sig);
 }
 
 #if defined(__x86_64__)
@@ -91,6 +96,8 @@ constexpr int kRegDx = REG_EDX;
 #if defined(__x86_64__) || defined(__i386__)
 void OnFault(int sig, siginfo_t* info, void* context) {
     const uint64_t now = MonotonicNs();
+    // A signal sent by a process carries no fault address.
+    if (info->si_code <= 0) return Chain(sig, info, context);
     greg_t* regs = static_cast<ucontext_t*>(context)->uc_mcontext.gregs;
     const auto address = reinterpret_cast<uintptr_t>(info->si_addr);
     const auto ip = static_cast<uintptr_t>(regs[kRegIp]);
@@ -172,7 +179,9 @@ bool StartFaultEmulation(const SharedState* state, const EmulatedCard* cards, st
     if (s_started) return true;
     struct sigaction action {};
     action.sa_sigaction = OnFault;
-    action.sa_flags = SA_SIGINFO | SA_NODEFER;
+    // On the thread's alternate stack where it has one, so that a handler of the
+    // program's own that waits there for a stack overflow still gets it.
+    action.sa_flags = SA_SIGINFO | SA_NODEFER | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
     if (sigaction(SIGSEGV, &action, &s_previous) != 0) {
         error = std::string("cannot install the register emulation: ") + std::strerror(errno);

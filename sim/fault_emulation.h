@@ -2,9 +2,11 @@
 // accesses fault and are emulated by a SIGSEGV handler against the card model.
 //
 // The handler acts only on a fault inside a registered window at one of the two
-// instructions of cardlib/card/tarvex_mmio.h; any other fault goes to the handler that was
-// installed before (or the default action), so real crashes still crash. On the
-// fault path there is no allocation, lock or stdio: only atomics.
+// instructions of cardlib/card/tarvex_mmio.h; any other fault, and a SIGSEGV that a
+// process sent, goes to the handler that was installed before (or the default
+// action), so real crashes still crash. It runs on the thread's alternate stack when
+// there is one. On the fault path there is no allocation, lock or stdio: only
+// atomics.
 #pragma once
 
 #include <cstddef>

@@ -9,10 +9,14 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <string_view>
+#include <vector>
 
+#include "echo.h"
 #include "machine.h"
 #include "tarvex_card.h"
 
@@ -29,6 +33,100 @@ struct FileError {
 
 [[noreturn]] void Throw(int line, std::string message) {
     throw FileError{line, std::move(message)};
+}
+
+// toml++ makes a table of every part of a dotted key or a table header, and nests
+// arrays and inline tables as deep as the text does, recursively; it keeps no bound
+// on dotted keys. The text is measured before it is parsed, so that no file can
+// exhaust the stack, and refused at the first line that goes deeper than this.
+constexpr int kMaxNesting = 64;
+
+// A rough reader of TOML that knows strings, comments, keys and brackets well enough
+// to tell how deep each key and value lies: every part of a key and every array
+// counts one level. The first line that goes past kMaxNesting, or 0.
+int TooDeepAt(std::string_view text) {
+    struct Open {
+        char bracket;
+        int depth;  // of what it holds
+    };
+    std::vector<Open> open;
+    int line = 1, tableDepth = 0, parts = 0, valueDepth = 0;
+    bool key = true, lineStart = true;
+    const auto contentDepth = [&] { return open.empty() ? tableDepth : open.back().depth; };
+    // Skips a string starting at text[i]; leaves i on its last character.
+    const auto skipString = [&](size_t& i) {
+        const char quote = text[i];
+        const bool multiline = text.substr(i, 3) == std::string(3, quote);
+        i += multiline ? 3 : 1;
+        for (; i < text.size(); ++i) {
+            if (text[i] == '\n' && !multiline) {
+                --i;  // an unclosed string: the line ends it
+                return;
+            }
+            if (text[i] == '\n') {
+                ++line;
+            } else if (quote == '"' && text[i] == '\\') {
+                ++i;
+                if (i < text.size() && text[i] == '\n') ++line;
+            } else if (text[i] == quote &&
+                       (!multiline || text.substr(i, 3) == std::string(3, quote))) {
+                if (multiline) i += 2;
+                return;
+            }
+        }
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n') {
+            ++line;
+            lineStart = true;
+            if (open.empty()) key = true, parts = 0;
+            continue;
+        }
+        if (c == ' ' || c == '\t' || c == '\r') continue;
+        const bool first = lineStart;
+        lineStart = false;
+        if (c == '#') {
+            while (i + 1 < text.size() && text[i + 1] != '\n') ++i;
+        } else if (c == '"' || c == '\'') {
+            skipString(i);
+            if (key && parts == 0) parts = 1;
+        } else if (key && first && open.empty() && c == '[') {
+            // A table header: [a.b] or [[a.b]], whose array holds one level more.
+            int header = text.substr(i, 2) == "[[" ? 2 : 1;
+            for (++i; i < text.size() && text[i] != ']' && text[i] != '\n'; ++i) {
+                if (text[i] == '.') ++header;
+                if (text[i] == '"' || text[i] == '\'') skipString(i);
+            }
+            tableDepth = header;
+            if (tableDepth > kMaxNesting) return line;
+            while (i + 1 < text.size() && text[i + 1] != '\n') ++i;
+        } else if (key) {
+            if (c == '.') ++parts;
+            if (c == '=') {
+                valueDepth = contentDepth() + std::max(parts, 1);
+                if (valueDepth > kMaxNesting) return line;
+                key = false;
+            } else if (parts == 0) {
+                parts = 1;
+            }
+        } else if (c == '[') {
+            open.push_back({'[', ++valueDepth});
+            if (valueDepth > kMaxNesting) return line;
+        } else if (c == '{') {
+            open.push_back({'{', valueDepth});
+            key = true, parts = 0;
+        } else if (c == ',' && !open.empty()) {
+            if (open.back().bracket == '{')
+                key = true, parts = 0;
+            else
+                valueDepth = open.back().depth;
+        } else if ((c == ']' || c == '}') && !open.empty()) {
+            open.pop_back();
+            if (!open.empty() && open.back().bracket == '[') valueDepth = open.back().depth;
+        }
+    }
+    return 0;
 }
 
 int LineOf(const toml::node& node) {
@@ -79,7 +177,7 @@ class Table {
         for (const auto& [key, node] : table_)
             if (!taken_.count(std::string(key.str())))
                 Throw(static_cast<int>(key.source().begin.line),
-                      "unknown key '" + std::string(key.str()) + "' in " + what_);
+                      "unknown key '" + Echo(key.str()) + "' in " + what_);
     }
 
     int Line() const { return LineOf(table_); }
@@ -121,7 +219,7 @@ PciAddress Address(const toml::node& node) {
     const auto device = bus ? ParseHex(std::string_view(text).substr(3, 2), 2) : std::nullopt;
     const auto function = device ? ParseHex(std::string_view(text).substr(6, 1), 1) : std::nullopt;
     if (!function || *device > 31 || *function > 7)
-        Throw(LineOf(node), "address \"" + text +
+        Throw(LineOf(node), "address \"" + Echo(text) +
                                 "\" is not a PCI address bus:device.function such as \"00:1f.3\"");
     return {static_cast<uint8_t>(*bus), static_cast<uint8_t>(*device),
             static_cast<uint8_t>(*function)};
@@ -134,7 +232,7 @@ std::pair<uint16_t, uint16_t> IdPair(const toml::node& node, std::string_view na
         text.size() == 9 && text[4] == ':' ? ParseHex(text.substr(0, 4), 4) : std::nullopt;
     const auto second = first ? ParseHex(text.substr(5), 4) : std::nullopt;
     if (!second)
-        Throw(LineOf(node), std::string(name) + " \"" + text +
+        Throw(LineOf(node), std::string(name) + " \"" + Echo(text) +
                                 "\" is not two 4-digit hexadecimal IDs such as \"8086:244e\"");
     return {static_cast<uint16_t>(*first), static_cast<uint16_t>(*second)};
 }
@@ -143,7 +241,7 @@ uint32_t ClassCode(const toml::node& node) {
     const std::string text = String(node, "class");
     const auto v = ParseHex(text, 6);
     if (!v)
-        Throw(LineOf(node), "class \"" + text +
+        Throw(LineOf(node), "class \"" + Echo(text) +
                                 "\" is not 6 hexadecimal digits (base class, subclass, "
                                 "programming interface) such as \"060400\"");
     return static_cast<uint32_t>(*v);
@@ -170,7 +268,7 @@ OsVersion Os(const toml::node& node) {
     const std::string name = String(node, "os");
     for (const Named& n : kNames)
         if (name == n.name) return n.os;
-    Throw(LineOf(node), "os \"" + name +
+    Throw(LineOf(node), "os \"" + Echo(name) +
                             "\" is none of \"95\" \"98\" \"me\" \"nt4\" \"2000\" \"xp\" \"2003\" "
                             "\"vista\" \"win7\" \"win8\" \"win10\", nor [major, minor]");
 }
@@ -201,7 +299,7 @@ std::map<uint8_t, uint32_t> RawConfig(const toml::node& node) {
         const unsigned long offset = std::strtoul(text.c_str(), &end, 0);
         if (text.empty() || *end != '\0' || errno != 0 || offset > 0xFC || offset % 4 != 0)
             Throw(static_cast<int>(key.source().begin.line),
-                  "config offset '" + text + "' must be a multiple of 4 from 0x00 to 0xfc");
+                  "config offset '" + Echo(text) + "' must be a multiple of 4 from 0x00 to 0xfc");
         out[static_cast<uint8_t>(offset)] =
             static_cast<uint32_t>(Integer(value, "a config dword", 0, 0xFFFFFFFF));
     }
@@ -303,7 +401,7 @@ CardDesc ReadCard(const toml::table& table) {
     } else if (k == "494f") {
         card.kind = TARVEX_KIND2;
     } else {
-        Throw(LineOf(kind), "kind \"" + k + "\" must be \"0101\" or \"494f\"");
+        Throw(LineOf(kind), "kind \"" + Echo(k) + "\" must be \"0101\" or \"494f\"");
     }
     f.deviceId = static_cast<uint16_t>(TarvexDeviceOfKind(card.kind));
     card.windowLength = TarvexWindowLength(card.kind);
@@ -363,6 +461,8 @@ void CheckMachine(MachineDesc& m) {
             Throw(f.line, "address " + AddressText(f.address) + " is already described at line " +
                               std::to_string(it->second));
     }
+    std::set<PciAddress> cardAddresses;
+    for (const CardDesc& c : m.cards) cardAddresses.insert(c.function.address);
     for (size_t i = 0; i < m.cards.size(); ++i) {
         const CardDesc& a = m.cards[i];
         if (a.bar0 == 0) continue;
@@ -376,10 +476,8 @@ void CheckMachine(MachineDesc& m) {
                                            " (line " + std::to_string(b.function.line) + ")");
         }
         for (const FunctionDesc& f : m.functions) {
-            const bool isCard = std::any_of(m.cards.begin(), m.cards.end(), [&](const CardDesc& c) {
-                return c.function.address == f.address;
-            });
-            if (isCard) continue;  // card windows are checked against each other above
+            // Card windows are checked against each other above.
+            if (cardAddresses.count(f.address) != 0) continue;
             for (uint64_t base : MemoryBases(f))
                 if (base >= a.bar0 && base < aEnd)
                     Throw(f.line, "BAR " + Hex(base) + " of " + AddressText(f.address) +
@@ -422,9 +520,15 @@ MachineDesc Read(const std::string& path, const toml::table& root) {
         const toml::node& file = reg.Need("file");
         const fs::path named = String(file, "file");
         const fs::path full = named.is_absolute() ? named : fs::path(m.path).parent_path() / named;
+        const std::string shown = Echo(full.string(), 512);
         std::error_code ec;
-        if (!fs::is_regular_file(full, ec))
-            Throw(LineOf(file), "registry file " + full.string() + " does not exist");
+        const fs::file_status status = fs::status(full, ec);
+        if (!fs::exists(status)) Throw(LineOf(file), "registry file " + shown + " does not exist");
+        if (fs::is_directory(status))
+            Throw(LineOf(file), "registry file " + shown + " is a folder, not a file");
+        if (!fs::is_regular_file(status))
+            Throw(LineOf(file),
+                  "registry file " + shown + " is not a regular file (a pipe, socket or device)");
         m.registryFile = full.lexically_normal().string();
         reg.RejectUnknown();
     }
@@ -442,13 +546,24 @@ bool ReadMachineFile(const std::string& path, MachineDesc& out, std::string& err
                 (fs::exists(path, ec) ? "not a regular file" : "no such file");
         return false;
     }
+    std::ifstream in(path, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!in) {
+        error = "cannot read machine file " + path;
+        return false;
+    }
+    if (const int line = TooDeepAt(text); line != 0) {
+        error = path + ":" + std::to_string(line) + ": keys, tables and arrays nest more than " +
+                std::to_string(kMaxNesting) + " levels deep";
+        return false;
+    }
     try {
-        const toml::table root = toml::parse_file(path);
+        const toml::table root = toml::parse(text, path);
         out = Read(path, root);
         return true;
     } catch (const toml::parse_error& e) {
-        error = path + ":" + std::to_string(e.source().begin.line) + ": " +
-                std::string(e.description());
+        error =
+            path + ":" + std::to_string(e.source().begin.line) + ": " + Echo(e.description(), 256);
     } catch (const FileError& e) {
         error = path + ":" + std::to_string(e.line) + ": " + e.message;
     } catch (const std::exception& e) {

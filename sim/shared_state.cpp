@@ -20,7 +20,7 @@ namespace {
 
 constexpr uint64_t kReady = 0x5441525645585349;  // "TARVEXSI"
 constexpr uint32_t kLayoutVersion = 1;
-constexpr uint32_t kTraceCapacity = 1u << 16;
+constexpr uint32_t kTraceCapacity = SharedState::kTraceCapacity;
 
 size_t Align(size_t n) {
     return (n + 63) & ~size_t{63};
@@ -78,14 +78,54 @@ void* MapFd(int fd, size_t size) {
     return p == MAP_FAILED ? nullptr : p;
 }
 
+std::string Errno() {
+    return std::strerror(errno);
+}
+
+const char kPrivateHint[] = "or set TARVEX_SIM_STATE=private";
+
+// Only its user may create files in the folder of the shared state, so that nobody
+// else can create the state first, or replace it; the folder is made when absent.
+bool CheckFolder(const std::string& folder, std::string& error) {
+    if (folder.empty()) {
+        error = std::string("no folder for the shared state of the simulated cards: set ") +
+                "XDG_RUNTIME_DIR (or HOME), " + kPrivateHint;
+        return false;
+    }
+    struct stat st {};
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        error = "cannot make the folder for shared state " + folder + ": " + Errno();
+        return false;
+    }
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        error = "the folder for shared state " + folder + " is not a folder";
+        return false;
+    }
+    if (st.st_uid != ::geteuid() || (st.st_mode & 022) != 0) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+        error = "the folder for shared state " + folder + " (mode " + mode + ", owner " +
+                std::to_string(st.st_uid) + ") lets others create files in it; point " +
+                "XDG_RUNTIME_DIR at a folder of your own with mode 0700, " + kPrivateHint;
+        return false;
+    }
+    return true;
+}
+
+// Whether an attached state was made for this machine and is whole: a header that
+// does not match is taken for damaged.
+bool Fits(const SharedHeader& h, const MachineDesc& machine, uint64_t fingerprint) {
+    return h.fingerprint == fingerprint && h.cardCount == machine.cards.size() &&
+           h.traceCapacity == kTraceCapacity;
+}
+
 }  // namespace
 
-std::string SharedStateName(const std::string& machinePath) {
+std::string SharedStatePath(const std::string& stateDir, const std::string& machinePath) {
     char name[64];
-    std::snprintf(name, sizeof name, "/tarvex-sim-%u-%016" PRIx64,
-                  static_cast<unsigned>(::geteuid()),
+    std::snprintf(name, sizeof name, "/tarvex-sim-%016" PRIx64,
                   Fnv1a(0xcbf29ce484222325ull, machinePath.data(), machinePath.size()));
-    return name;
+    return stateDir + name;
 }
 
 void SharedState::PowerOn(const MachineDesc& machine) const {
@@ -100,54 +140,60 @@ void SharedState::PowerOn(const MachineDesc& machine) const {
     }
 }
 
-bool SharedState::Open(const MachineDesc& machine, const std::string& name, SharedState& out,
+bool SharedState::Open(const MachineDesc& machine, const std::string& path, SharedState& out,
                        std::string& error) {
     const Layout layout = LayoutFor(machine.cards.size());
     const uint64_t fingerprint = Fingerprint(machine);
     void* base = nullptr;
     bool fresh = true;
 
-    if (name.empty()) {
+    if (path.empty()) {
         base =
             ::mmap(nullptr, layout.size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
         if (base == MAP_FAILED) {
-            error =
-                std::string("cannot allocate the simulated cards' state: ") + std::strerror(errno);
+            error = "cannot allocate the simulated cards' state: " + Errno();
             return false;
         }
     } else {
-        for (int attempt = 0; attempt < 2 && base == nullptr; ++attempt) {
-            int fd = ::shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (!CheckFolder(path.substr(0, path.find_last_of('/')), error)) return false;
+        const std::string removeHint = "; remove it (rm '" + path + "'), " + kPrivateHint;
+        for (int attempt = 0; attempt < 3 && base == nullptr; ++attempt) {
+            int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
             fresh = fd >= 0;
-            if (!fresh && errno == EEXIST) fd = ::shm_open(name.c_str(), O_RDWR | O_CLOEXEC, 0);
+            if (!fresh && errno == EEXIST)
+                fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
             if (fd < 0) {
-                error = "cannot open shared state /dev/shm" + name + ": " + std::strerror(errno);
+                // A link or a folder in its place is not followed or used.
+                const bool inPlace = errno == ELOOP || errno == EISDIR;
+                error = "cannot open shared state " + path + ": " + Errno() +
+                        (inPlace ? removeHint : "");
                 return false;
             }
             struct stat st {};
             ::fstat(fd, &st);
-            if (!fresh && (st.st_uid != ::geteuid() || (st.st_mode & 077) != 0)) {
+            if (!fresh &&
+                (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0)) {
                 ::close(fd);
-                error = "shared state /dev/shm" + name +
-                        " belongs to another user or is open to others; remove it";
+                error = "shared state " + path +
+                        " belongs to another user, is open to others or is no file" + removeHint;
                 return false;
             }
             if (fresh && ::ftruncate(fd, static_cast<off_t>(layout.size)) != 0) {
-                error = "cannot size shared state /dev/shm" + name + ": " + std::strerror(errno);
+                error = "cannot size shared state " + path + ": " + Errno();
                 ::close(fd);
-                ::shm_unlink(name.c_str());
+                ::unlink(path.c_str());
                 return false;
             }
             if (!fresh && static_cast<size_t>(st.st_size) != layout.size) {
-                // Made for another machine layout: start again from power-on.
+                // Made for another machine, or cut short: start again from power-on.
                 ::close(fd);
-                ::shm_unlink(name.c_str());
+                ::unlink(path.c_str());
                 continue;
             }
             base = MapFd(fd, layout.size);
             ::close(fd);
             if (base == nullptr) {
-                error = "cannot map shared state /dev/shm" + name + ": " + std::strerror(errno);
+                error = "cannot map shared state " + path + ": " + Errno();
                 return false;
             }
             if (!fresh) {
@@ -159,15 +205,15 @@ bool SharedState::Open(const MachineDesc& machine, const std::string& name, Shar
                     std::this_thread::sleep_for(std::chrono::milliseconds(5));
                 if (header->ready.load(std::memory_order_acquire) != kReady) {
                     fresh = true;
-                } else if (header->fingerprint != fingerprint) {
+                } else if (!Fits(*header, machine, fingerprint)) {
                     ::munmap(base, layout.size);
                     base = nullptr;
-                    ::shm_unlink(name.c_str());
+                    ::unlink(path.c_str());
                 }
             }
         }
         if (base == nullptr) {
-            error = "cannot set up shared state /dev/shm" + name;
+            error = "cannot set up shared state " + path;
             return false;
         }
     }
@@ -175,7 +221,7 @@ bool SharedState::Open(const MachineDesc& machine, const std::string& name, Shar
     out.header_ = static_cast<SharedHeader*>(base);
     out.cards_ = reinterpret_cast<SharedCard*>(static_cast<char*>(base) + layout.cardsAt);
     out.trace_ = reinterpret_cast<TraceSlot*>(static_cast<char*>(base) + layout.traceAt);
-    out.name_ = name;
+    out.path_ = path;
     if (fresh) {
         SharedHeader& h = *out.header_;
         h.fingerprint = fingerprint;

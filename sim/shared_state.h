@@ -1,7 +1,7 @@
-// The cards' state, counters and access trace, in memory that every process on the
-// same machine file maps (or, for tests, in memory of this process alone). It holds
-// no pointers, and every field that changes is one lock-free atomic word, so a
-// process killed in the middle of an access leaves it consistent.
+// The cards' state, counters and access trace, in a file of this user that every
+// process on the same machine file maps (or, for tests, in memory of this process
+// alone). It holds no pointers, and every field that changes is one lock-free atomic
+// word, so a process killed in the middle of an access leaves it consistent.
 #pragma once
 
 #include <atomic>
@@ -44,15 +44,20 @@ struct SharedHeader {
 
 class SharedState {
   public:
-    // Maps the state of `machine`: shared under `name` (created at power-on when
-    // absent or made for another layout), or private when `name` is empty.
-    static bool Open(const MachineDesc& machine, const std::string& name, SharedState& out,
+    static constexpr uint32_t kTraceCapacity = 1u << 16;
+
+    // Maps the state of `machine`: shared in the file `path` (created at power-on
+    // when absent, made for another machine or damaged), or private when `path` is
+    // empty.
+    static bool Open(const MachineDesc& machine, const std::string& path, SharedState& out,
                      std::string& error);
 
     SharedHeader& header() const { return *header_; }
     SharedCard& card(size_t i) const { return cards_[i]; }
-    TraceSlot& slot(uint64_t n) const { return trace_[n % header_->traceCapacity]; }
-    const std::string& name() const { return name_; }
+    // The header's capacity is checked when the state is attached; the constant
+    // serves here, so that a header damaged since can mislead no access.
+    TraceSlot& slot(uint64_t n) const { return trace_[n % kTraceCapacity]; }
+    const std::string& path() const { return path_; }
 
     // Every card back to power-on, its counters at zero; the trace is kept.
     void PowerOn(const MachineDesc& machine) const;
@@ -61,7 +66,7 @@ class SharedState {
     SharedHeader* header_ = nullptr;
     SharedCard* cards_ = nullptr;
     TraceSlot* trace_ = nullptr;
-    std::string name_;
+    std::string path_;
 };
 
 }  // namespace tarvexsim

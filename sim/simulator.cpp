@@ -98,8 +98,9 @@ Machine* Machine::Load(const std::string& path, const MachineOptions& options, s
     if (!impl->desc.registryFile.empty() &&
         !ReadRegFile(impl->desc.registryFile, impl->registry.emplace(), error))
         return nullptr;
-    const std::string stateName = options.privateState ? "" : SharedStateName(impl->desc.path);
-    if (!SharedState::Open(impl->desc, stateName, impl->state, error)) return nullptr;
+    const std::string statePath =
+        options.privateState ? "" : SharedStatePath(options.stateDir, impl->desc.path);
+    if (!SharedState::Open(impl->desc, statePath, impl->state, error)) return nullptr;
 
     for (const FunctionDesc& f : impl->desc.functions)
         impl->config[f.address] = BuildConfigSpace(f);
@@ -128,6 +129,10 @@ const Registry& Machine::registry() const {
     if (!impl_->registry)
         impl_->registry = GeneratedRegistry(impl_->desc, impl_->config, impl_->options.pciIds);
     return *impl_->registry;
+}
+
+bool Machine::HasFunction(uint8_t bus, uint8_t device, uint8_t function) const {
+    return impl_->config.count(PciAddress{bus, device, function}) != 0;
 }
 
 bool Machine::ConfigRead(uint8_t bus, uint8_t device, uint8_t function, uint16_t offset,
@@ -262,8 +267,8 @@ uint64_t Machine::TraceNext() const {
     return impl_->state.header().traceNext.load();
 }
 
-std::string Machine::StateName() const {
-    return impl_->state.name();
+std::string Machine::StatePath() const {
+    return impl_->state.path();
 }
 
 uint64_t Machine::AccessOverheadNs() const {

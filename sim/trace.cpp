@@ -38,7 +38,7 @@ void AppendTrace(const SharedState& state, const TraceEntry& entry) {
 
 std::vector<TraceEntry> ReadTrace(const SharedState& state, uint64_t from) {
     const uint64_t next = state.header().traceNext.load(std::memory_order_acquire);
-    const uint64_t capacity = state.header().traceCapacity;
+    const uint64_t capacity = SharedState::kTraceCapacity;
     uint64_t n = std::max(from, next > capacity ? next - capacity : 0);
     std::vector<TraceEntry> out;
     for (; n < next; ++n) {

@@ -16,9 +16,10 @@
  * The register number is taken modulo 256, and register 255 (the control/status
  * register) is refused. An ID outside 0-3 or without an open card is refused. A
  * refusal of Ortex_in2 reads like a register holding 1: check Ortex_getvalidid2
- * first. After every access, when a 0x494F card is among the cards found, the
- * library busy-waits 1 us after a read and the write-to-write delay (1 us) after a
- * write, on whichever card the access went to.
+ * first. After every access to a 0x494F card the library busy-waits 1 us after a
+ * read and the write-to-write delay (1 us unless set) after a write. Accesses to a
+ * 0x0101 card wait as long too while the card that the device search found last is
+ * a 0x494F card, as it is after Ortex_open2 whenever one was among the cards found.
  *
  * Cards are examined in device order: every 0x0101 card in PCI scan order, then
  * every 0x494F card; only the first four. Two cards reporting the same ID: the later
@@ -31,9 +32,10 @@
  *   - Ortex_getvalidid2 with a null pointer stores nothing and returns 1.
  *
  * Single-card operations. They work on one current window: the card that
- * Ortex_open(index) opened by its position in device order (from 0), or the card
- * that the last Ortex_open2, Ortex_in2 or Ortex_out2 reached (Ortex_in2(id, 255) moves
- * it to card `id` without an access). Ortex_close2 and Ortex_close clear it.
+ * Ortex_open(index) opened by its position in device order (from 0), the last card
+ * that Ortex_open2 mapped, or the card that the last Ortex_in2 or Ortex_out2 reached
+ * (Ortex_in2(id, 255) moves it to card `id` without an access). Ortex_close2 and
+ * Ortex_close clear it.
  *
  *   Ortex_open(index)      0 opened; 1 no such card; 2 the window could not be mapped
  *   Ortex_close()          stops the driver; the card table is kept; always 0
@@ -46,8 +48,8 @@
  *                          each: 0 written, 1 when there is no current window
  *   Ortex_sts()            the control/status byte; 1 when there is no current window
  *   Ortex_setwr2wrdly(d)   the delay after a write on 0x494F cards, in microseconds
- *                          (0 turns it off); infinite and undefined values are not
- *                          taken; always 0
+ *                          (0 turns it off); values above 1000000 (one second),
+ *                          infinite and undefined ones are not taken; always 0
  *   Ortex_LibVersion(&major, &minor)
  *                          1 and 1, and prints "Veltrane ORTEX DLL V1.01" on standard
  *                          output; 0, or 1 with nothing written for a null pointer

@@ -67,8 +67,10 @@ typedef struct OrtexPciBus {
  * returns the number of records. */
 ORTEX_API int32_t ORTEX_CALL Ortex_ext_scan(void);
 
-/* Why the discovery found no PCI function, in the driver layer's words; "" when it
- * found some or has not run. Valid until the next open. */
+/* Why the discovery found no PCI function, in the driver layer's words: the first
+ * failure of its configuration reads that is not an empty slot (which the scan
+ * meets at nearly every address), else the first empty slot, else why the driver did
+ * not start; "" when it found some or has not run. Valid until the next open. */
 ORTEX_API const char* ORTEX_CALL Ortex_ext_scanerror(void);
 
 /* Number of device records (0 before the scan). */

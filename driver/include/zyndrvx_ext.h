@@ -39,6 +39,10 @@ typedef struct ZynDrvXSettings {
  * first version of the structure. */
 ZYNDRVX_API uint8_t ZYNDRVX_CALL ZynDrvXGetSettings(ZynDrvXSettings* settings);
 
+/* 1 when the last failing call failed because no PCI function sits at the address
+ * it named, as the bus scan meets at every empty slot; 0 for any other failure. */
+ZYNDRVX_API uint8_t ZYNDRVX_CALL ZynDrvXLastErrorNoFunction(void);
+
 /* The backend that serves the layer: "sysfs" (the real PCI bus of Linux) or "sim"
  * (a simulated machine); "" before the layer has started. */
 ZYNDRVX_API const char* ZYNDRVX_CALL ZynDrvXBackendName(void);

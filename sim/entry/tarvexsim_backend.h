@@ -21,14 +21,17 @@ typedef uint_least16_t TarvexSimChar;
 
 #define TARVEXSIM_BACKEND_VERSION 2u
 #define TARVEXSIM_BACKEND_ENTRY "TarvexSimBackendTable"
+#define TARVEXSIM_NO_FUNCTION 2
 
 typedef struct TarvexSimBackend {
     uint32_t version; /* TARVEXSIM_BACKEND_VERSION */
 
-    /* Loads `machineFile` with the cards' state shared (privateState 0) or private;
-     * `pciIds` is the PCI ID database for a generated registry ("" standard). */
-    int (*start)(const char* machineFile, int privateState, const char* pciIds, char* error,
-                 size_t errorSize);
+    /* Loads `machineFile` with the cards' state shared (privateState 0) in a file in
+     * `stateDir`, or private; `pciIds` is the PCI ID database for a generated
+     * registry ("" standard). */
+    int (*start)(const char* machineFile, int privateState, const char* stateDir,
+                 const char* pciIds, char* error, size_t errorSize);
+    /* 1 read, 0 failed, TARVEXSIM_NO_FUNCTION failed as no function sits there. */
     int (*configRead)(uint8_t bus, uint8_t device, uint8_t function, uint16_t offset,
                       uint32_t* value, char* error, size_t errorSize);
     uint8_t* (*map)(uint64_t length, uint64_t physAddr, char* error, size_t errorSize);

@@ -19,6 +19,7 @@ class Registry;
 
 struct MachineOptions {
     bool privateState = false;  // cards' state of this process alone
+    std::string stateDir;       // the folder of shared state, which only its user may write to
     std::string pciIds;         // the PCI ID database for generated registries; "" standard
 };
 
@@ -55,6 +56,9 @@ class TARVEXSIM_API Machine {
     // functions as its version of Windows lists them (at the first call).
     const Registry& registry() const;
 
+    // Whether a function sits at that address.
+    bool HasFunction(uint8_t bus, uint8_t device, uint8_t function) const;
+
     // The 32-bit word at a configuration offset (a multiple of 4, below 256).
     bool ConfigRead(uint8_t bus, uint8_t device, uint8_t function, uint16_t offset, uint32_t& value,
                     std::string& error) const;
@@ -83,8 +87,8 @@ class TARVEXSIM_API Machine {
     std::vector<TraceEntry> Trace(uint64_t from = 0) const;
     uint64_t TraceNext() const;  // the number the next access will get
 
-    // The shared memory object under /dev/shm, or "" for private state.
-    std::string StateName() const;
+    // The file of the shared state, or "" for private state.
+    std::string StatePath() const;
 
     // The smallest cost of one emulated access that this process has seen; see the
     // README on timing.
@@ -106,7 +110,8 @@ class TARVEXSIM_API Machine {
 
 namespace tarvexsim {
 
-// The name of a machine file's shared state for this user.
-TARVEXSIM_API std::string SharedStateName(const std::string& machinePath);
+// The file of a machine file's shared state in a folder of shared state.
+TARVEXSIM_API std::string SharedStatePath(const std::string& stateDir,
+                                          const std::string& machinePath);
 
 }  // namespace tarvexsim

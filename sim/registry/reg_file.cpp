@@ -8,6 +8,8 @@
 #include <iterator>
 #include <optional>
 
+#include "echo.h"
+
 namespace tarvexsim {
 namespace {
 
@@ -42,6 +44,20 @@ std::u16string Decode(const std::string& bytes) {
         Throw(line, "the file is neither UTF-8 nor UTF-16LE text");
     }
     return text;
+}
+
+// Windows keeps a registry tree at most 512 levels deep.
+constexpr size_t kMaxLevels = 512;
+
+// The number of keys a path below a root names; empty parts name none.
+size_t Levels(std::u16string_view path) {
+    size_t levels = 0;
+    bool inPart = false;
+    for (char16_t c : path) {
+        if (c != u'\\' && !inPart) ++levels;
+        inPart = c != u'\\';
+    }
+    return levels;
 }
 
 std::string Narrow(std::u16string_view text) {
@@ -189,10 +205,15 @@ void Parse(const std::u16string& text, Registry& registry) {
                                 : rootName == u"HKEY_DYN_DATA"    ? registry.Root(kHkeyDynData)
                                                                   : nullptr;
             if (root == nullptr)
-                Throw(lineNumber, "key \"" + Narrow(path) +
+                Throw(lineNumber, "key \"" + Echo(Narrow(path)) +
                                       "\" is under neither HKEY_LOCAL_MACHINE nor HKEY_DYN_DATA");
-            key = cut == std::u16string_view::npos ? root
-                                                   : &Registry::Create(*root, path.substr(cut + 1));
+            const std::u16string_view below =
+                cut == std::u16string_view::npos ? std::u16string_view() : path.substr(cut + 1);
+            if (const size_t levels = Levels(below); levels > kMaxLevels)
+                Throw(lineNumber, "key \"" + Echo(Narrow(path)) + "\" is " +
+                                      std::to_string(levels) + " levels deep; a registry key has " +
+                                      "at most " + std::to_string(kMaxLevels));
+            key = &Registry::Create(*root, below);
             continue;
         }
         if (key == nullptr) Throw(lineNumber, "a value before the first [key]");

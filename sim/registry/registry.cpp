@@ -12,6 +12,17 @@ std::u16string Fold(std::u16string_view name) {
 
 }  // namespace
 
+RegistryKey::~RegistryKey() {
+    std::vector<std::unique_ptr<RegistryKey>> doomed;
+    for (auto& [folded, child] : children_) doomed.push_back(std::move(child));
+    while (!doomed.empty()) {
+        std::unique_ptr<RegistryKey> key = std::move(doomed.back());
+        doomed.pop_back();
+        for (auto& [folded, child] : key->children_) doomed.push_back(std::move(child));
+        key->children_.clear();
+    }
+}
+
 RegistryKey& RegistryKey::Child(std::u16string_view name) {
     auto& slot = children_[Fold(name)];
     if (!slot) slot = std::make_unique<RegistryKey>(std::u16string(name));
@@ -25,19 +36,19 @@ const RegistryKey* RegistryKey::FindChild(std::u16string_view name) const {
 
 const RegistryKey* RegistryKey::ChildAt(size_t index) const {
     if (index >= children_.size()) return nullptr;
-    auto it = children_.begin();
-    std::advance(it, static_cast<std::ptrdiff_t>(index));
-    return it->second.get();
+    if (order_.size() != children_.size()) {
+        order_.clear();
+        for (const auto& [folded, child] : children_) order_.push_back(child.get());
+    }
+    return order_[index];
 }
 
 void RegistryKey::SetValue(RegistryValue value) {
-    const std::u16string folded = Fold(value.name);
-    for (RegistryValue& v : values_)
-        if (Fold(v.name) == folded) {
-            v = std::move(value);
-            return;
-        }
-    values_.push_back(std::move(value));
+    const auto [at, fresh] = valueAt_.emplace(Fold(value.name), values_.size());
+    if (fresh)
+        values_.push_back(std::move(value));
+    else
+        values_[at->second] = std::move(value);
 }
 
 Registry::Registry()

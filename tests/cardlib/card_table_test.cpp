@@ -23,6 +23,7 @@ TEST(CardTable, EmptyWhenLoaded) {
         EXPECT_EQ(slot.valid, 0);
     }
     EXPECT_EQ(g_curBase, nullptr);
+    EXPECT_EQ(g_curKind, 0);
     EXPECT_EQ(g_devKind, 0);
     EXPECT_EQ(g_usPerTick, 0.0);
     EXPECT_EQ(g_wr2wrDelay, 1.0);
@@ -32,12 +33,14 @@ TEST(CardTable, CurrentWindowFollowsTheAccesses) {
     UseMachine("both_kinds.toml");
     ASSERT_EQ(Ortex_open2(), 0);
     EXPECT_EQ(g_curBase, g_cardTable[1].base) << "the last card mapped: the 494f card, ID 1";
+    EXPECT_EQ(g_curKind, 2);
     EXPECT_EQ(g_mapRequest.length, 0x400u);
     EXPECT_EQ(g_mapRequest.physAddr, 0xfebff000u);
     EXPECT_EQ(g_usPerTick, 0.001);
 
     Ortex_in2(0, 0);
     EXPECT_EQ(g_curBase, g_cardTable[0].base);
+    EXPECT_EQ(g_curKind, 1) << "the 0101 card, ID 0";
     EXPECT_EQ(Ortex_in2(1, 255), 1);
     EXPECT_EQ(g_curBase, g_cardTable[1].base) << "set before the register is refused";
     EXPECT_EQ(Ortex_out2(2, 0, 0), 1);
@@ -46,6 +49,7 @@ TEST(CardTable, CurrentWindowFollowsTheAccesses) {
 
     EXPECT_EQ(Ortex_close2(), 0);
     EXPECT_EQ(g_curBase, nullptr);
+    EXPECT_EQ(g_curKind, 0);
     EXPECT_EQ(g_devKind, 2) << "close keeps the kind";
     EXPECT_EQ(g_usPerTick, 0.001);
 }
@@ -108,14 +112,24 @@ TEST(CardTable, AnUnassignedBar0FailsTheSingleCardOpen) {
     EXPECT_EQ(g_curBase, nullptr);
 }
 
-TEST(CardTable, WriteDelayTakesFiniteValuesOnly) {
-    EXPECT_EQ(Ortex_setwr2wrdly(2.5), 0);
-    EXPECT_EQ(g_wr2wrDelay, 2.5);
-    EXPECT_EQ(Ortex_setwr2wrdly(std::numeric_limits<double>::infinity()), 0);
-    EXPECT_EQ(Ortex_setwr2wrdly(std::numeric_limits<double>::quiet_NaN()), 0);
-    EXPECT_EQ(g_wr2wrDelay, 2.5);
-    EXPECT_EQ(Ortex_setwr2wrdly(-1.0), 0);
-    EXPECT_EQ(g_wr2wrDelay, -1.0);
+TEST(CardTable, WriteDelayTakesValuesUpToOneSecond) {
+    const struct {
+        double delay;
+        double taken;  // g_wr2wrDelay afterwards
+    } cases[] = {
+        {2.5, 2.5},
+        {std::numeric_limits<double>::infinity(), 2.5},
+        {std::numeric_limits<double>::quiet_NaN(), 2.5},
+        {1e300, 2.5},
+        {1e6 + 1, 2.5},
+        {1e6, 1e6},
+        {-1.0, -1.0},
+        {-std::numeric_limits<double>::infinity(), -1.0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Ortex_setwr2wrdly(c.delay), 0);
+        EXPECT_EQ(g_wr2wrDelay, c.taken) << c.delay;
+    }
 }
 
 }  // namespace

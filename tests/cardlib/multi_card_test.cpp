@@ -147,34 +147,58 @@ TEST(MultiCard, WithNoCardOpenedOpenReturnsOne) {
     }
 }
 
-TEST(MultiCard, WithBothKindsEveryAccessIsFollowedByTheDelay) {
+// Every access to the 494f card waits, whichever card the device search found last;
+// while that is the 494f card, so do the 0101 card's.
+TEST(MultiCard, A494fCardAlwaysGetsItsDelay) {
     UseMachine("both_kinds.toml");
     ASSERT_EQ(Ortex_open2(), 0) << ZynDrvXLastError();
     Ortex_out2(0, 6, 0x00);
     Ortex_out2(1, 6, 0x00);
+    uint8_t* const windows[] = {Window(0x400000, 0xfd000000), Window(0x400, 0xfebff000)};
     const struct {
-        int32_t id;
-        uint8_t* window;
-    } cards[] = {{0, Window(0x400000, 0xfd000000)}, {1, Window(0x400, 0xfebff000)}};
-    for (const auto& c : cards) {
-        SCOPED_TRACE(c.id);
-        ASSERT_NE(c.window, nullptr);
-        uint8_t* reg = c.window + 4 * 2;
-        EXPECT_GE(ExtraNs([&] { Ortex_in2(c.id, 2); }, [&] { MmioRead8(reg); }), 750)
-            << "1 us after a read";
-        EXPECT_GE(ExtraNs([&] { Ortex_out2(c.id, 2, 0x5a); }, [&] { MmioWrite8(reg, 0x5a); }), 750)
-            << "1 us after a write";
+        const char* what;
+        int32_t index;  // the card Ortex_open opens first; -1: none
+        bool kind1Waits;
+    } cases[] = {
+        {"Ortex_open2 found the 494f card last", -1, true},
+        {"Ortex_open(0) found the 0101 card last", 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.index >= 0) {
+            ASSERT_EQ(Ortex_open(c.index), 0);
+        }
+        for (const int32_t id : {0, 1}) {
+            SCOPED_TRACE(id);
+            ASSERT_NE(windows[id], nullptr);
+            uint8_t* reg = windows[id] + 4 * 2;
+            const int64_t read = ExtraNs([&] { Ortex_in2(id, 2); }, [&] { MmioRead8(reg); });
+            const int64_t write =
+                ExtraNs([&] { Ortex_out2(id, 2, 0x5a); }, [&] { MmioWrite8(reg, 0x5a); });
+            Ortex_in2(id, 255);  // the card is current, without an access
+            const int64_t single = ExtraNs([] { Ortex_in(2); }, [&] { MmioRead8(reg); });
+            if (id == 1 || c.kind1Waits) {
+                EXPECT_GE(read, 750) << "1 us after a read";
+                EXPECT_GE(write, 750) << "1 us after a write";
+                EXPECT_GE(single, 750) << "the current window's card decides too";
+            } else {
+                EXPECT_LT(read, 250);
+                EXPECT_LT(write, 250);
+                EXPECT_LT(single, 250);
+            }
+        }
+        // The direct accesses above came too soon on purpose; the library's never do.
+        const uint64_t violations = Sim().Card(0).counters.violations;
+        const uint64_t mark = Sim().TraceNext();
+        for (int i = 0; i < 100; ++i) {
+            Ortex_out2(1, i % 3, i);
+            Ortex_in2(1, i % 3);
+            Ortex_in2(0, 0);
+        }
+        EXPECT_EQ(Sim().Trace(mark).size(), 300u);
+        EXPECT_EQ(Sim().Card(0).counters.violations, violations)
+            << "the 494f card always had its gap";
     }
-    // The direct accesses above came too soon on purpose; the library's never do.
-    const uint64_t violations = Sim().Card(0).counters.violations;
-    const uint64_t mark = Sim().TraceNext();
-    for (int i = 0; i < 100; ++i) {
-        Ortex_out2(1, i % 3, i);
-        Ortex_in2(1, i % 3);
-        Ortex_in2(0, 0);
-    }
-    EXPECT_EQ(Sim().Trace(mark).size(), 300u);
-    EXPECT_EQ(Sim().Card(0).counters.violations, violations) << "the 494f card always had its gap";
 }
 
 TEST(MultiCard, A0101CardAloneHasNoDelay) {

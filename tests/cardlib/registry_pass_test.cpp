@@ -219,6 +219,21 @@ INSTANTIATE_TEST_SUITE_P(
                              std::string("\"DeviceDesc\"=\"Ger\xC3\xA4t \xE2\x84\xA2\"\n")),
             {{"01:00.0", 1, "", kKey + "inst0", std::string(255, 'y'), ""},
              {"01:01.0", 1, "Ger?t ?", kKey + "inst1", "", ""}}},
+        PassCase{"DataOf520BytesIsReadAndOf522IsNot",
+                 "xp",
+                 // 259 characters and their zero fill the pass's buffer of 520 bytes.
+                 Instance("inst0", kXpLocation0 + std::string("\"DeviceDesc\"=\"") +
+                                       std::string(259, 'd') + "\"\n") +
+                     Instance("inst1", kXpLocation1 + std::string("\"DeviceDesc\"=\"") +
+                                           std::string(260, 'e') + "\"\n"),
+                 {{"01:00.0", 1, std::string(259, 'd'), kKey + "inst0", "", ""},
+                  {"01:01.0", 1, "", kKey + "inst1", "", ""}}},
+        PassCase{
+            "OfTwoInstancesAtOneLocationTheLastEnumeratedWins",
+            "xp",
+            Instance("b", kXpLocation0 + std::string("\"DeviceDesc\"=\"second\"\n")) +
+                Instance("a", kXpLocation0 + std::string("\"DeviceDesc\"=\"first\"\n") + kGuid),
+            {{"01:00.0", 1, "second", kKey + "b", "", ""}}},
         PassCase{"DataOfAnotherTypeIsReadWithinItsLength",
                  "xp",
                  Instance("inst0", kXpLocation0 + std::string("\"DeviceDesc\"=hex:41,00,42,00\n") +

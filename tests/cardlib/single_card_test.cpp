@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -69,14 +70,36 @@ TEST(SingleCard, OpenPastTheLastCardFindsNone) {
     EXPECT_EQ(Ortex_open(4), 0) << "the fifth card, the 494f card";
 }
 
-TEST(SingleCard, AfterOpen2TheLastCardMappedIsCurrent) {
-    UseMachine("five_cards.toml");
+struct CurrentCase {
+    const char* name;
+    const char* machine;
+    uint32_t card;  // in the machine file
+    const char* why;
+};
+
+void PrintTo(const CurrentCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// One machine per process: each case is a test of its own.
+class AfterOpen2 : public ::testing::TestWithParam<CurrentCase> {};
+
+TEST_P(AfterOpen2, TheLastCardMappedIsCurrent) {
+    const CurrentCase& c = GetParam();
+    UseMachine(c.machine);
     ASSERT_EQ(Ortex_open2(), 0);
     const uint64_t mark = Sim().TraceNext();
     EXPECT_EQ(Ortex_out(0, 0x11), 0);
-    EXPECT_EQ(AccessesSince(mark), (std::vector<Access>{{4, 0, true, 0x11}}))
-        << "the fourth 0101 card, 00:05.0, whatever its ID";
+    EXPECT_EQ(AccessesSince(mark), (std::vector<Access>{{c.card, 0, true, 0x11}})) << c.why;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Machines, AfterOpen2,
+    ::testing::Values(CurrentCase{"FifthCardNotExamined", "five_cards.toml", 4,
+                                  "the fourth 0101 card, 00:05.0, whatever its ID"},
+                      CurrentCase{"LastCardNotMapped", "last_unmappable.toml", 0,
+                                  "the 0101 card: the 494f card after it could not be mapped"}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 TEST(SingleCard, CommandsReachTheCardTheLastMultiCardAccessReached) {
     UseMachine("one_card.toml");
@@ -118,7 +141,7 @@ TEST(SingleCard, TheWriteDelayIsSetForEveryLaterWrite) {
     EXPECT_LT(ExtraNs(write, rawWrite), 250);
     EXPECT_GE(ExtraNs(read, rawRead), 750);
     EXPECT_LT(ExtraNs([] { Ortex_sts(); }, rawRead), 250) << "no delay after the commands";
-    for (double bad : {std::numeric_limits<double>::infinity(), std::nan("")}) {
+    for (double bad : {std::numeric_limits<double>::infinity(), std::nan(""), 1e300}) {
         EXPECT_EQ(Ortex_setwr2wrdly(bad), 0);
         EXPECT_LT(ExtraNs(write, rawWrite), 250) << bad << " is not taken";
     }

@@ -8,6 +8,7 @@
 
 #include "support/fake_sysfs.h"
 #include "zyndrvx.h"
+#include "zyndrvx_ext.h"
 
 namespace {
 
@@ -27,8 +28,9 @@ struct ReadCase {
     uint8_t bus, device, function;
     uint16_t offset;
     bool ok;
-    uint32_t value;       // when ok
-    const char* message;  // part of the last-error text when not ok
+    uint32_t value;          // when ok
+    const char* message;     // part of the last-error text when not ok
+    bool emptySlot = false;  // failed for want of a function at that address
 };
 
 // Names the case in test listings instead of dumping its bytes.
@@ -50,6 +52,7 @@ TEST_P(ConfigReadCases, ReadsOrFailsWithReason) {
         EXPECT_EQ(value, 0xA5A5A5A5u) << "a failed read leaves the result alone";
         EXPECT_NE(std::string(ZynDrvXLastError()).find(c.message), std::string::npos)
             << ZynDrvXLastError();
+        EXPECT_EQ(ZynDrvXLastErrorNoFunction(), c.emptySlot ? 1 : 0);
     }
 }
 
@@ -61,8 +64,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"ExtendedSpace", 0, 2, 0, 0x40, true, 0x12345678, ""},
         ReadCase{"Unaligned", 0, 0, 0, 0x02, false, 0, "offset 0x2 is not a multiple of 4"},
         ReadCase{"PastTheFile", 0, 0, 0, 0x100, false, 0, "beyond the end of"},
-        ReadCase{"MissingFunction", 0, 5, 0, 0x00, false, 0, "no PCI function 0000:00:05.0"},
-        ReadCase{"MissingBus", 7, 0, 0, 0x00, false, 0, "no PCI function 0000:07:00.0"},
+        ReadCase{"MissingFunction", 0, 5, 0, 0x00, false, 0, "no PCI function 0000:00:05.0", true},
+        ReadCase{"MissingBus", 7, 0, 0, 0x00, false, 0, "no PCI function 0000:07:00.0", true},
         ReadCase{"DeviceOutOfRange", 0, 32, 0, 0x00, false, 0, "devices run from 0 to 31"},
         ReadCase{"FunctionOutOfRange", 0, 0, 8, 0x00, false, 0, "functions from 0 to 7"}),
     [](const auto& param) { return std::string(param.param.name); });

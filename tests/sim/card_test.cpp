@@ -1,9 +1,13 @@
 // Simulated cards as software sees them: windows mapped through the driver layer,
 // every access through the byte primitives of cardlib/card/tarvex_mmio.h.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -292,6 +296,37 @@ TEST_F(SimCard, MappingOutsideTheCardsIsRefused) {
     }
 }
 
+// The trace holds the last 65 536 accesses: after more, the oldest it still holds is
+// the one 65 536 before the next.
+TEST_F(SimCard, TheTraceStartsAtTheOldestEntryItHolds) {
+    constexpr uint64_t kCapacity = 1u << 16;
+    while (machine->TraceNext() < kCapacity + 100) Read(kLoopCard, 0);
+    Write(kLoopCard, 6, 0x70);
+    const uint64_t next = machine->TraceNext();
+    const struct {
+        uint64_t from;
+        uint64_t first;  // the number of the first entry returned
+        uint64_t count;
+    } cases[] = {
+        {0, next - kCapacity, kCapacity},
+        {next - kCapacity - 1, next - kCapacity, kCapacity},
+        {next - kCapacity, next - kCapacity, kCapacity},
+        {next - kCapacity + 1, next - kCapacity + 1, kCapacity - 1},
+        {next - 1, next - 1, 1},
+        {next, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        const std::vector<tarvexsim::TraceEntry> trace = machine->Trace(c.from);
+        ASSERT_EQ(trace.size(), c.count);
+        if (c.count == 0) continue;
+        EXPECT_EQ(trace.front().number, c.first);
+        EXPECT_EQ(trace.back().number, next - 1);
+        EXPECT_TRUE(trace.back().store) << "the last access, the store to register 6";
+        EXPECT_EQ(trace.back().offset, 24u);
+    }
+}
+
 using SimCardDeathTest = SimCard;
 
 TEST_F(SimCardDeathTest, FaultsOutsideTheWindowsStillCrash) {
@@ -301,5 +336,137 @@ TEST_F(SimCardDeathTest, FaultsOutsideTheWindowsStillCrash) {
     EXPECT_DEATH(static_cast<void>(window[4] + 1),
                  "accessed other than by a byte access of cardlib/card/tarvex_mmio.h");
 }
+
+// What the program's own SIGSEGV handler, installed before the simulator's, gets:
+// every fault that is no emulated access, and every SIGSEGV a process sends, as it
+// would without the simulator; a handler on an alternate stack gets a stack overflow.
+enum class Before { kInfoHandler, kPlainHandler, kAltStackHandler, kDefault, kIgnored };
+enum class How { kFaultOutside, kWindowTouched, kRaised, kStackOverflow };
+
+struct ChainCase {
+    const char* name;
+    Before before;
+    How how;
+    int exitCode;  // -1: killed by SIGSEGV
+    const char* message;
+};
+
+void PrintTo(const ChainCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+void Say(const char* text) {
+    [[maybe_unused]] const ssize_t ignored = ::write(2, text, std::strlen(text));
+}
+
+void InfoHandler(int, siginfo_t* info, void*) {
+    Say(info->si_code <= 0 ? "handler before: sent\n" : "handler before: a fault\n");
+    ::_exit(3);
+}
+
+void PlainHandler(int) {
+    Say("plain handler before\n");
+    ::_exit(4);
+}
+
+int Recurse(int depth) {
+    volatile char frame[512];
+    frame[0] = static_cast<char>(depth);
+    return depth > 1 << 30 ? 0 : Recurse(depth + 1) + frame[0];
+}
+
+void InstallBefore(Before before) {
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    switch (before) {
+        case Before::kAltStackHandler: {
+            static std::vector<char> stack(1 << 16);
+            stack_t alternate{};
+            alternate.ss_sp = stack.data();
+            alternate.ss_size = stack.size();
+            ::sigaltstack(&alternate, nullptr);
+            action.sa_flags = SA_ONSTACK;
+        }
+            [[fallthrough]];
+        case Before::kInfoHandler:
+            action.sa_sigaction = InfoHandler;
+            action.sa_flags |= SA_SIGINFO;
+            break;
+        case Before::kPlainHandler:
+            action.sa_handler = PlainHandler;
+            break;
+        case Before::kDefault:
+            action.sa_handler = SIG_DFL;
+            break;
+        case Before::kIgnored:
+            action.sa_handler = SIG_IGN;
+            break;
+    }
+    ::sigaction(SIGSEGV, &action, nullptr);
+}
+
+// Installs the handler before, loads the machine, maps the loop card and sends the
+// signal; a process that goes on after it proves that the emulation still works,
+// unless nothing may follow the default action.
+void SignalAfterLoading(const ChainCase& c) {
+    InstallBefore(c.before);
+    ::setenv("TARVEX_SIM", TARVEX_TEST_MACHINES "/bench.toml", 1);
+    ::setenv("TARVEX_SIM_STATE", "private", 1);
+    if (InitializeZynDrvX() != 1) ::_exit(10);
+    const MapRequest request{kCards[kLoopCard].length, kCards[kLoopCard].bar0};
+    volatile uint8_t* window = MapPhysToLin(&request);
+    switch (c.how) {
+        case How::kFaultOutside:
+            MmioRead8(reinterpret_cast<volatile uint8_t*>(16));
+            break;
+        case How::kWindowTouched:
+            static_cast<void>(window[4] + 1);
+            break;
+        case How::kRaised:
+            ::raise(SIGSEGV);
+            break;
+        case How::kStackOverflow:
+            Recurse(0);
+            break;
+    }
+    if (c.before == Before::kDefault) ::_exit(0);
+    Say(MmioRead8(window + 4 * 6) == 0xF7 ? "emulation on\n" : "emulation wrong\n");
+    ::_exit(0);
+}
+
+class Chaining : public ::testing::TestWithParam<ChainCase> {};
+
+TEST_P(Chaining, TheHandlerBeforeGetsWhatIsNotOurs) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const ChainCase& c = GetParam();
+    if (c.exitCode < 0)
+        EXPECT_EXIT(SignalAfterLoading(c), ::testing::KilledBySignal(SIGSEGV), c.message);
+    else
+        EXPECT_EXIT(SignalAfterLoading(c), ::testing::ExitedWithCode(c.exitCode), c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Chaining,
+    ::testing::Values(
+        ChainCase{"InfoHandlerGetsAFault", Before::kInfoHandler, How::kFaultOutside, 3,
+                  "handler before: a fault"},
+        ChainCase{"PlainHandlerGetsAFault", Before::kPlainHandler, How::kFaultOutside, 4,
+                  "plain handler before"},
+        ChainCase{
+            "InfoHandlerGetsAWindowTouchedOtherwise", Before::kInfoHandler, How::kWindowTouched, 3,
+            "other than by a byte access of cardlib/card/tarvex_mmio.h\nhandler before: a fault"},
+        ChainCase{"InfoHandlerGetsARaisedSignal", Before::kInfoHandler, How::kRaised, 3,
+                  "handler before: sent"},
+        ChainCase{"PlainHandlerGetsARaisedSignal", Before::kPlainHandler, How::kRaised, 4,
+                  "plain handler before"},
+        ChainCase{"DefaultActionForAFault", Before::kDefault, How::kFaultOutside, -1, ""},
+        ChainCase{"DefaultActionForARaisedSignal", Before::kDefault, How::kRaised, -1, ""},
+        ChainCase{"AnIgnoredFaultStillEndsTheProcess", Before::kIgnored, How::kFaultOutside, -1,
+                  ""},
+        ChainCase{"AnIgnoredRaisedSignalLeavesTheEmulationOn", Before::kIgnored, How::kRaised, 0,
+                  "emulation on"},
+        ChainCase{"AHandlerOnTheAlternateStackGetsAStackOverflow", Before::kAltStackHandler,
+                  How::kStackOverflow, 3, "handler before: a fault"}),
+    [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "zyndrvx.h"
+#include "zyndrvx_ext.h"
 
 namespace {
 
@@ -58,12 +59,13 @@ TEST_F(SimConfig, AbsentFunctionsAndBadOffsetsFail) {
         uint8_t bus, device, function;
         uint16_t offset;
         const char* message;
+        bool emptySlot;  // failed for want of a function at that address
     } cases[] = {
-        {0, 3, 0, 0x00, "no PCI function 0000:00:03.0 in the simulated machine"},
-        {0, 2, 1, 0x00, "no PCI function 0000:00:02.1 in the simulated machine"},
-        {0, 2, 0, 0x100, "is beyond the end of the configuration space of 0000:00:02.0"},
-        {0, 2, 0, 0x02, "is not a multiple of 4"},
-        {0, 32, 0, 0x00, "devices run from 0 to 31"},
+        {0, 3, 0, 0x00, "no PCI function 0000:00:03.0 in the simulated machine", true},
+        {0, 2, 1, 0x00, "no PCI function 0000:00:02.1 in the simulated machine", true},
+        {0, 2, 0, 0x100, "is beyond the end of the configuration space of 0000:00:02.0", false},
+        {0, 2, 0, 0x02, "is not a multiple of 4", false},
+        {0, 32, 0, 0x00, "devices run from 0 to 31", false},
     };
     for (const auto& c : cases) {
         uint32_t value = 0x5A5A5A5A;
@@ -71,6 +73,7 @@ TEST_F(SimConfig, AbsentFunctionsAndBadOffsetsFail) {
         EXPECT_EQ(value, 0x5A5A5A5Au);
         EXPECT_NE(std::string(ZynDrvXLastError()).find(c.message), std::string::npos)
             << ZynDrvXLastError();
+        EXPECT_EQ(ZynDrvXLastErrorNoFunction(), c.emptySlot ? 1 : 0) << c.message;
     }
 }
 

@@ -1,5 +1,6 @@
 // Machine files: what a bad file is told, and what a good one gives.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -31,6 +32,12 @@ class MachineFile : public ::testing::Test {
     fs::path dir;
 };
 
+std::string Repeat(const std::string& part, size_t times) {
+    std::string out;
+    for (size_t i = 0; i < times; ++i) out += part;
+    return out;
+}
+
 constexpr const char* kCard = R"(
 [[card]]
 address = "01:00.0"
@@ -42,7 +49,7 @@ bar0 = 0xfd000000
 struct BadFile {
     const char* name;
     std::string text;
-    const char* message;  // follows "bad.toml:"
+    std::string message;  // follows "bad.toml:"
 };
 
 void PrintTo(const BadFile& c, std::ostream* os) {
@@ -52,6 +59,8 @@ void PrintTo(const BadFile& c, std::ostream* os) {
 class BadMachineFiles : public MachineFile, public ::testing::WithParamInterface<BadFile> {};
 
 TEST_P(BadMachineFiles, OneClearMessageAndNothingLoaded) {
+    fs::create_directories(dir / "folder");
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
     const std::string path = Write("bad.toml", GetParam().text);
     tarvexsim::MachineDesc desc;
     desc.path = "untouched";
@@ -59,6 +68,8 @@ TEST_P(BadMachineFiles, OneClearMessageAndNothingLoaded) {
     EXPECT_FALSE(tarvexsim::ReadMachineFile(path, desc, error));
     EXPECT_EQ(error.rfind(path + ":", 0), 0u) << error;
     EXPECT_NE(error.find(GetParam().message), std::string::npos) << error;
+    EXPECT_LT(error.size(), 1024u) << "a short message, whatever the file holds";
+    for (const char c : error) ASSERT_GE(static_cast<unsigned char>(c), 0x20) << error;
     EXPECT_EQ(desc.path, "untouched");
     EXPECT_TRUE(desc.cards.empty());
 }
@@ -116,6 +127,25 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"BadLevels", std::string(kCard) + "J6 = [1, 2]\n",
                 "7: J6 must be \"loopback\" or the input levels [A, B, C]"},
         BadFile{"MissingRegistryFile", "[registry]\nfile = \"absent.reg\"\n", "2: registry file "},
+        BadFile{"RegistryFileIsAFolder", "[registry]\nfile = \"folder\"\n",
+                "/folder is a folder, not a file"},
+        BadFile{"RegistryFileIsAPipe", "[registry]\nfile = \"pipe\"\n",
+                "/pipe is not a regular file (a pipe, socket or device)"},
+        BadFile{"RegistryFileIsADevice", "[registry]\nfile = \"/dev/null\"\n",
+                "2: registry file /dev/null is not a regular file"},
+        BadFile{"DottedKeyOf50000Parts", "a" + Repeat(".a", 49999) + " = 1\n",
+                "1: keys, tables and arrays nest more than 64 levels deep"},
+        BadFile{"DeepTableHeader", "os = \"xp\"\n\n[" + Repeat("a.", 64) + "a]\n",
+                "3: keys, tables and arrays nest more than 64 levels deep"},
+        BadFile{"DeepArrays", "os = \"xp\"\nx = [\n" + Repeat("[", 100) + Repeat("]", 100) + "]\n",
+                "3: keys, tables and arrays nest more than 64 levels deep"},
+        BadFile{"DeepInlineTables",
+                "# x.y = \"{[\" is not a key\nx = " + Repeat("{a = ", 70) + "1" + Repeat("}", 70) +
+                    "\n",
+                "2: keys, tables and arrays nest more than 64 levels deep"},
+        BadFile{"EscapesAndHugeValuesAreCut",
+                "os = \"\\u001b[2J" + std::string(100000, 'x') + "\"\n",
+                "1: os \"\\x1b[2J" + std::string(60, 'x') + "... (100004 bytes)\" is none of"},
         BadFile{"BadConfigOffset",
                 "[[function]]\naddress = \"00:00.0\"\nid = \"8086:1237\"\nconfig = { 0x41 = 1 }\n",
                 "4: config offset '0x41' must be a multiple of 4"},
@@ -135,6 +165,31 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"FunctionNotATable", "function = 1\n",
                 "1: write each function as a [[function]] table"}),
     [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(MachineFile, NestingUpToTheLimitIsRead) {
+    // A dotted key of 62 parts under [[function]] reaches level 64 (the array of
+    // tables and its table count two), one of 63 parts goes past it; strings and
+    // comments hold no levels.
+    const struct {
+        size_t parts;
+        const char* message;
+    } cases[] = {
+        {62, ":13: unknown key 'x' in [[function]]"},
+        {63, ":13: keys, tables and arrays nest more than 64 levels deep"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = Write(
+            "deep.toml", "# [a.b.c.d.e.f.g.h.i.j.k.l.m.n.o.p.q.r.s.t.u.v.w.x.y.z.a.b.c.d.e.f.g]\n" +
+                             std::string(kCard) + "J6 = [1, 2, 3]  # " + Repeat("[", 100) + "\n" +
+                             "[[function]]\naddress = \"00:00.0\"\nid = \"8086:1237\"\n" +
+                             "config = { 0x40 = 1 }\n" + Repeat("x.", c.parts - 1) + "x = \"" +
+                             Repeat("a.[{", 30) + "\"\n");
+        tarvexsim::MachineDesc desc;
+        std::string error;
+        EXPECT_FALSE(tarvexsim::ReadMachineFile(path, desc, error));
+        EXPECT_NE(error.find(c.message), std::string::npos) << error;
+    }
+}
 
 TEST_F(MachineFile, MissingFileIsNamed) {
     tarvexsim::MachineDesc desc;

@@ -2,6 +2,7 @@
 // exports it.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -15,8 +16,15 @@ using tarvexsim::RegistryKey;
 struct BadReg {
     const char* name;
     std::string text;
-    const char* message;  // follows "bad.reg:"
+    std::string message;    // follows "bad.reg:"
+    const char* also = "";  // further on in the message
 };
+
+std::string Repeat(const std::string& part, size_t times) {
+    std::string out;
+    for (size_t i = 0; i < times; ++i) out += part;
+    return out;
+}
 
 void PrintTo(const BadReg& c, std::ostream* os) {
     *os << c.name;
@@ -31,7 +39,10 @@ TEST_P(BadRegFiles, OneMessageWithItsLine) {
     Registry::Create(*registry.Root(tarvexsim::kHkeyLocalMachine), u"Kept");
     std::string error;
     EXPECT_FALSE(tarvexsim::ParseRegText(GetParam().text, "bad.reg", registry, error));
-    EXPECT_EQ(error.rfind(std::string("bad.reg:") + GetParam().message, 0), 0u) << error;
+    EXPECT_EQ(error.rfind("bad.reg:" + GetParam().message, 0), 0u) << error;
+    EXPECT_NE(error.find(GetParam().also), std::string::npos) << error;
+    EXPECT_LT(error.size(), 1024u) << "a short message, whatever the file holds";
+    for (const char c : error) ASSERT_GE(static_cast<unsigned char>(c), 0x20) << error;
     EXPECT_NE(Registry::Find(*registry.Root(tarvexsim::kHkeyLocalMachine), u"Kept"), nullptr)
         << "the registry is left as it was";
 }
@@ -65,7 +76,16 @@ INSTANTIATE_TEST_SUITE_P(
                "4: the data goes on past the end of the file"},
         BadReg{"NotUtf8", "REGEDIT4\n\xC3\x28\n", "2: the file is neither UTF-8 nor UTF-16LE text"},
         BadReg{"OddUtf16", std::string("\xFF\xFE\x52", 3),
-               "1: UTF-16 text of an odd number of bytes"}),
+               "1: UTF-16 text of an odd number of bytes"},
+        BadReg{"KeyDeeperThanWindowsAllows",
+               kHeader + "[HKEY_LOCAL_MACHINE" + Repeat("\\k", 513) + "]\n",
+               "4: key \"HKEY_LOCAL_MACHINE\\k\\k",
+               "\" is 513 levels deep; a registry key has at most 512"},
+        BadReg{"KeyOf200000LevelsThenABadLine",
+               "REGEDIT4\n[HKEY_LOCAL_MACHINE" + Repeat("\\k", 200000) + "]\nbad\n",
+               "2: key \"HKEY_LOCAL_MACHINE\\k", "... (400018 bytes)\" is 200000 levels deep"},
+        BadReg{"ControlCharactersAreShownEscaped", "REGEDIT4\n[HKEY_CURRENT_USER\\\x1b[2J]\n",
+               "2: key \"HKEY_CURRENT_USER\\\\x1b[2J\" is under neither"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 // UTF-16LE with a byte-order mark and CRLF line ends, as the registry editor exports.
@@ -124,6 +144,27 @@ TEST(RegFile, ReadsAFileAsWindowsExportsIt) {
         Registry::Find(*registry.Root(tarvexsim::kHkeyDynData), u"Config Manager\\Enum\\C29A3D50");
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->values()[0].data, tarvexsim::TextData(u"PCI\\VEN_8086&DEV_244E"));
+}
+
+TEST(RegFile, KeysUpTo512LevelsDeepAreRead) {
+    Registry registry;
+    std::string error;
+    ASSERT_TRUE(tarvexsim::ParseRegText(
+        "REGEDIT4\n[HKEY_LOCAL_MACHINE" + Repeat("\\k", 512) + "]\n\"a\"=\"b\"\n", "deep.reg",
+        registry, error))
+        << error;
+    EXPECT_NE(Registry::Find(*registry.Root(tarvexsim::kHkeyLocalMachine),
+                             tarvexsim::Utf16(Repeat("k\\", 511) + "k")),
+              nullptr);
+}
+
+// Made in code, a tree may be as deep as memory allows; taking it apart does not
+// recurse.
+TEST(RegFile, ADeepTreeIsDestroyedWithoutRecursion) {
+    auto registry = std::make_unique<Registry>();
+    RegistryKey* key = registry->Root(tarvexsim::kHkeyLocalMachine);
+    for (int i = 0; i < 200000; ++i) key = &key->Child(u"k");
+    registry.reset();
 }
 
 TEST(RegFile, Regedit4InUtf8) {

@@ -1,15 +1,19 @@
 // Two processes on one machine file share its cards; private state shares nothing.
+// The shared state is a file in the user's private runtime folder.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
+#include "shared_state.h"
 #include "simulator.h"
 #include "tarvex_mmio.h"
 #include "zyndrvx.h"
@@ -20,25 +24,27 @@ namespace fs = std::filesystem;
 
 constexpr uint64_t kLoopBar0 = 0xfd000000;
 
-// A copy of the bench in a folder of its own, so its shared state is this test's.
+// A copy of the bench in a folder of its own, with a runtime folder of its own for
+// the shared state.
 class SharedBench : public ::testing::Test {
   protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("tarvex-shared-" + std::to_string(::getpid()));
         fs::create_directories(dir);
+        runtime = (dir / "run").string();
+        ASSERT_EQ(::mkdir(runtime.c_str(), 0700), 0);
         machine = (dir / "bench.toml").string();
         fs::copy_file(TARVEX_TEST_MACHINES "/bench.toml", machine);
+        state = tarvexsim::SharedStatePath(runtime, machine);
         ::setenv("TARVEX_SIM", machine.c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         ::unsetenv("TARVEX_SIM_STATE");
     }
-    void TearDown() override {
-        ::shm_unlink(tarvexsim::SharedStateName(machine).c_str());
-        fs::remove_all(dir);
-    }
+    void TearDown() override { fs::remove_all(dir); }
 
     // Runs sim_peer with this test's machine; its standard output.
-    std::string Peer(const std::string& args, const std::string& state = "shared") {
-        const std::string command = "TARVEX_SIM_STATE=" + state + " '" SIM_PEER "' " + args;
+    std::string Peer(const std::string& args, const std::string& mode = "shared") {
+        const std::string command = "TARVEX_SIM_STATE=" + mode + " '" SIM_PEER "' " + args;
         std::string out;
         if (FILE* pipe = ::popen(command.c_str(), "r")) {
             char buffer[256];
@@ -57,14 +63,18 @@ class SharedBench : public ::testing::Test {
     }
 
     fs::path dir;
-    std::string machine;
+    std::string runtime, machine, state;
 };
 
 TEST_F(SharedBench, TwoProcessesSeeOneCard) {
     uint8_t* card = MapLoopCard();
     ASSERT_NE(card, nullptr);
     tarvexsim::Machine* sim = tarvexsim::Machine::Active();
-    EXPECT_EQ(sim->StateName(), tarvexsim::SharedStateName(machine));
+    EXPECT_EQ(sim->StatePath(), state);
+    struct stat st {};
+    ASSERT_EQ(::stat(state.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
 
     MmioWrite8(card + 4 * 6, 0x00);
     MmioWrite8(card + 4 * 1, 0x77);
@@ -86,7 +96,7 @@ TEST_F(SharedBench, PrivateStateSharesNothing) {
     ::setenv("TARVEX_SIM_STATE", "private", 1);
     uint8_t* card = MapLoopCard();
     ASSERT_NE(card, nullptr);
-    EXPECT_EQ(tarvexsim::Machine::Active()->StateName(), "");
+    EXPECT_EQ(tarvexsim::Machine::Active()->StatePath(), "");
     MmioWrite8(card + 4 * 6, 0x00);
     EXPECT_EQ(Peer("read 0xfd000000 6"), "247\n");
     Peer("write 0xfd000000 6 0x70");
@@ -101,15 +111,116 @@ TEST_F(SharedBench, AChangedMachineFileStartsFromPowerOn) {
     EXPECT_EQ(Peer("read 0xfd000000 6"), "247\n");
 }
 
-TEST_F(SharedBench, StateOfAnotherOwnerIsRefused) {
-    const std::string name = tarvexsim::SharedStateName(machine);
-    const int fd = ::shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0644);
-    ASSERT_GE(fd, 0);
-    ::close(fd);
+// Only its user can create the state: where others could have made it first, or
+// could replace it, the machine is refused with what to do.
+TEST_F(SharedBench, StateOthersCouldHaveMadeIsRefused) {
+    const struct {
+        const char* what;
+        bool needsRoot;  // to make a file of another user
+        std::function<void()> make;
+        std::string message;
+    } cases[] = {
+        {"a state open to others", false,
+         [this] {
+             ::close(::open(state.c_str(), O_RDWR | O_CREAT | O_EXCL, 0644));
+             ::chmod(state.c_str(), 0644);
+         },
+         " belongs to another user, is open to others or is no file; remove it (rm '"},
+        {"a state of another user", true,
+         [this] {
+             ::close(::open(state.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600));
+             EXPECT_EQ(::chown(state.c_str(), 65534, 65534), 0);
+         },
+         " belongs to another user, is open to others or is no file; remove it (rm '"},
+        {"a folder in its place", false, [this] { fs::create_directory(state); },
+         ": Is a directory; remove it (rm '"},
+        {"a symbolic link in its place", false, [this] { fs::create_symlink(machine, state); },
+         ": Too many levels of symbolic links; remove it (rm '"},
+        {"a runtime folder others may write to", false,
+         [this] { fs::permissions(runtime, fs::perms::all); },
+         " (mode 0777, owner " + std::to_string(::geteuid()) +
+             ") lets others create files in it; point XDG_RUNTIME_DIR at a folder of your own "
+             "with mode 0700, or set TARVEX_SIM_STATE=private"},
+        {"a runtime folder of another user", true,
+         [this] { EXPECT_EQ(::chown(runtime.c_str(), 65534, 65534), 0); },
+         " (mode 0700, owner 65534) lets others create files in it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.needsRoot && ::geteuid() != 0) continue;
+        c.make();
+        EXPECT_EQ(InitializeZynDrvX(), 0);
+        EXPECT_NE(std::string(ZynDrvXLastError()).find(c.message), std::string::npos)
+            << ZynDrvXLastError();
+        fs::remove_all(state);
+        fs::permissions(runtime, fs::perms::owner_all);
+        if (::geteuid() == 0) {
+            EXPECT_EQ(::chown(runtime.c_str(), 0, 0), 0);
+        }
+    }
+    EXPECT_EQ(InitializeZynDrvX(), 1) << ZynDrvXLastError();
+}
+
+TEST_F(SharedBench, WithoutARuntimeFolderTheStateIsInTheCacheFolder) {
+    ::unsetenv("XDG_RUNTIME_DIR");
+    ::unsetenv("XDG_CACHE_HOME");
+    const std::string home = (dir / "home").string();
+    fs::create_directories(home);
+    ::setenv("HOME", home.c_str(), 1);
+    ASSERT_EQ(InitializeZynDrvX(), 1) << ZynDrvXLastError();
+    EXPECT_EQ(tarvexsim::Machine::Active()->StatePath(),
+              tarvexsim::SharedStatePath(home + "/.cache", machine));
+    EXPECT_EQ(fs::status(home + "/.cache").permissions(), fs::perms::owner_all) << "made for it";
+}
+
+TEST(SharedBenchStart, WithoutAnyFolderTheMessageSaysWhatToSet) {
+    ::setenv("TARVEX_SIM", TARVEX_TEST_MACHINES "/bench.toml", 1);
+    ::unsetenv("TARVEX_SIM_STATE");
+    for (const char* name : {"XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "HOME"}) ::unsetenv(name);
     EXPECT_EQ(InitializeZynDrvX(), 0);
-    EXPECT_NE(std::string(ZynDrvXLastError()).find("belongs to another user or is open to others"),
+    EXPECT_NE(std::string(ZynDrvXLastError())
+                  .find("no folder for the shared state of the simulated cards: set "
+                        "XDG_RUNTIME_DIR (or HOME), or set TARVEX_SIM_STATE=private"),
               std::string::npos)
         << ZynDrvXLastError();
+}
+
+void Poke(const std::string& path, size_t offset, uint64_t value, size_t size) {
+    const int fd = ::open(path.c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, &value, size, static_cast<off_t>(offset)), static_cast<ssize_t>(size));
+    ::close(fd);
+}
+
+// A state whose header was damaged (by a program that died writing it, say) is made
+// again from power-on rather than trusted.
+TEST_F(SharedBench, ADamagedStateIsMadeAgain) {
+    using tarvexsim::SharedHeader;
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> damage;
+    } cases[] = {
+        {"a trace capacity of 0",
+         [](const std::string& p) { Poke(p, offsetof(SharedHeader, traceCapacity), 0, 4); }},
+        {"another trace capacity",
+         [](const std::string& p) { Poke(p, offsetof(SharedHeader, traceCapacity), 7, 4); }},
+        {"another number of cards",
+         [](const std::string& p) { Poke(p, offsetof(SharedHeader, cardCount), 1000, 4); }},
+        {"another fingerprint",
+         [](const std::string& p) { Poke(p, offsetof(SharedHeader, fingerprint), 1, 8); }},
+        {"never made ready",
+         [](const std::string& p) { Poke(p, offsetof(SharedHeader, ready), 0, 8); }},
+        {"cut short", [](const std::string& p) { fs::resize_file(p, 100); }},
+        {"grown", [](const std::string& p) { fs::resize_file(p, fs::file_size(p) + 1); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Peer("write 0xfd000000 6 0x00");
+        ASSERT_EQ(Peer("read 0xfd000000 6"), "128\n") << "every port an output";
+        c.damage(state);
+        EXPECT_EQ(Peer("read 0xfd000000 6"), "247\n") << "from power-on";
+        EXPECT_EQ(Peer("read 0xfd000000 1"), "255\n") << "and whole";
+    }
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // simulated machine whose cards they share.
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,19 +23,21 @@ namespace fs = std::filesystem;
 using shelltest::Output;
 using shelltest::Shell;
 
-// A machine file of its own, so that its shared state belongs to this test alone.
+// A machine file and a runtime folder of its own, so that its shared state belongs
+// to this test alone.
 class CardCommands : public ::testing::Test {
   protected:
     void Use(const std::string& source) {
         dir = fs::temp_directory_path() / ("tarvex-cards-" + std::to_string(::getpid()));
-        fs::create_directories(dir);
+        runtime = (dir / "run").string();
+        fs::create_directories(runtime);
+        fs::permissions(runtime, fs::perms::owner_all);
+        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         machine = (dir / fs::path(source).filename()).string();
         fs::copy_file(source, machine, fs::copy_options::overwrite_existing);
     }
     void TearDown() override {
-        if (machine.empty()) return;
-        ::shm_unlink(tarvexsim::SharedStateName(machine).c_str());
-        fs::remove_all(dir);
+        if (!machine.empty()) fs::remove_all(dir);
     }
 
     Output Tarvex(const std::string& args) {
@@ -45,7 +46,7 @@ class CardCommands : public ::testing::Test {
     }
 
     fs::path dir;
-    std::string machine;
+    std::string runtime, machine;
 };
 
 TEST_F(CardCommands, LoopbackRoundTripOnTheDemoMachine) {
@@ -69,7 +70,9 @@ TEST_F(CardCommands, LoopbackRoundTripOnTheDemoMachine) {
 TEST_F(CardCommands, DirKeepsTheOtherConnectorAndGetChangesNoDirection) {
     Use(TARVEX_DEMO_MACHINE);
     std::string error;
-    tarvexsim::Machine* sim = tarvexsim::Machine::Load(machine, tarvexsim::MachineOptions{}, error);
+    tarvexsim::MachineOptions options;
+    options.stateDir = runtime;
+    tarvexsim::Machine* sim = tarvexsim::Machine::Load(machine, options, error);
     ASSERT_NE(sim, nullptr) << error;
     const size_t loop = 0;  // the 0101 card, ID 2, is the first card of the demo file
     EXPECT_EQ(sim->Card(loop).direction, 0xF7);
@@ -79,8 +82,15 @@ TEST_F(CardCommands, DirKeepsTheOtherConnectorAndGetChangesNoDirection) {
         uint8_t direction;
     } steps[] = {
         {"dir 2 1 out", 0xF0},  // v AND 0x70, with the ID bits read back from the card
-        {"dir 2 2 out", 0x80}, {"dir 2 J8 in", 0xF0},  // v OR 0x70
-        {"dir 2 J6 in", 0xF7}, {"get 2 1PB", 0xF7},   {"set 2 2PC 7", 0xF7},
+        {"dir 2 2 out", 0x80},
+        {"dir 2 J8 in", 0xF0},  // v OR 0x70
+        {"dir 2 J6 in", 0xF7},
+        {"get 2 1PB", 0xF7},
+        {"set 2 2PC 7", 0xF7},
+        // --output makes the connector written an output and leaves the other as it was.
+        {"set --output 2 1PA=0x5a", 0xF0},
+        {"dir 2 1 in", 0xF7},
+        {"set 2 2PC=7 --output", 0x87},
     };
     for (const auto& s : steps) {
         const uint64_t mark = sim->TraceNext();
@@ -128,6 +138,14 @@ TEST_F(CardCommands, SeveralPortsAndSingleLines) {
         {"get --numeric 2 2PB 1PB", "1 1\n"},
         {"set 2 1PC 7", ""},  // the short form
         {"get 2 2PC", "0x07\n"},
+        // Decimal unless 0x: a leading zero is no octal.
+        {"set 2 1PC 010", ""},
+        {"get 2 2PC --numeric", "10\n"},  // options after the operands
+        {"set 2 1PC=08", ""},
+        {"get -n -- 2 2PC", "8\n"},
+        {"set 2 1PC=0X0a", ""},
+        {"get 2 -n 2PC", "10\n"},
+        {"monitor 2 2PC --duration 0.05", ""},
     };
     for (const auto& s : steps) {
         const Output r = Tarvex(s.args);
@@ -206,7 +224,42 @@ TEST_F(CardCommands, ErrorsSayWhy) {
         {"", "sim inputs 2 J9 0 0 0", 2, "CONNECTOR must be 1, J6, 2 or J8"},
         {"", "get 2", 2, "expected CARD PORT"},
         {"", "set 2 1PA 0x100", 2, "BYTE must be a number from 0 to 255"},
-        {"", "set 2 1PA -1", 2, "BYTE must be a number from 0 to 255"},
+        {"", "set 2 1PA -- -1", 2, "BYTE must be a number from 0 to 255"},
+        {"", "set 2 1PA -1", 2, "unknown option '-1'"},  // options come anywhere
+        {"", "set 2 1PA 0x", 2, "BYTE must be a number from 0 to 255"},
+        {"", "set 2 1PA 09x", 2, "BYTE must be a number from 0 to 255"},
+        {"", "set 2 1PA 0256", 2, "BYTE must be a number from 0 to 255"},
+        {"", "set 2 1PA=0xg", 2, "'1PA=0xg' is no PORT=BYTE"},
+        {"", "monitor 2 1PA --count", 2, "tarvex: option '--count' needs a value\n"},
+        {"", "monitor --interval", 2, "tarvex: option '--interval' needs a value\n"},
+        {"", "monitor 2 1PA -ni", 2, "tarvex: option '-i' needs a value\n"},
+        {"", "monitor -i 1e300 2 1PA", 2,
+         "--interval takes milliseconds above 0, up to 3600000 (an hour), not '1e300'"},
+        {"", "monitor --interval=inf 2 1PA", 2, "--interval takes milliseconds above 0"},
+        {"", "monitor -d 1e300 2 1PA", 2,
+         "--duration takes seconds above 0, up to 31536000 (a year), not '1e300'"},
+        {"", "monitor -c 1e300 2 1PA", 2, "--count takes a whole number above 0, not '1e300'"},
+        {"", "monitor -c 0.5 2 1PA", 2, "--count takes a whole number above 0, not '0.5'"},
+        {"", "monitor -c 99999999999999999999 2 1PA", 2, "--count takes a whole number above 0"},
+        {"", "monitor 2 1PA --vcd /dev/full --duration 5", 1,
+         "tarvex: cannot write /dev/full: No space left on device\n"},
+        {"", "monitor 2 1PA --bogus", 2, "unknown option '--bogus'"},
+        {"", "list --json=1", 2, "option '--json' takes no value"},
+        {"", "list --help=1", 2, "option '--help' takes no value"},
+        {"", "list -vx", 2, "unknown option '-x'"},
+        {"", "list > /dev/full", 1,
+         "tarvex: cannot write standard output: No space left on device"},
+        {"", "sim show extra", 2, "show takes no arguments, not 'extra'"},
+        {"", "sim trace extra args", 2, "trace takes no arguments, not 'extra'"},
+        {"", "sim show --follow", 2, "--follow belongs to 'sim trace'"},
+        {"", "sim trace --json", 2, "--json belongs to 'sim show'"},
+        {"", "sim trace --vcd /dev/full", 1, "cannot write /dev/full: No space left on device"},
+        {"", "sim --machine", 2, "option '--machine' needs a value"},
+        {"", "get 2 \"$(printf '\\033[2J')\"", 2, "'\\x1b[2J' is no PORT"},
+        {"", "get 2 \"$(head -c 100000 /dev/zero | tr '\\0' x)\"", 2,
+         "'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx... (100000 bytes)' is "
+         "no "
+         "PORT"},
         {"", "dir 2 J7 in", 2, "CONNECTOR must be 1, J6, 2 or J8"},
         {"", "dir 2 1 sideways", 2, "the direction must be 'in' or 'out'"},
         {"", "list extra", 2, "unexpected argument 'extra'"},
@@ -225,6 +278,9 @@ TEST_F(CardCommands, ErrorsSayWhy) {
         {"same_id.toml", "list", 0,
          "the 0101 card at 00:01.0 is not reachable: a card later in device order reports the "
          "same card ID"},
+        {"above_4g.toml", "list", 0,
+         "the 494f card at 00:01.0 is not opened: its BAR0 is a 64-bit window above 4 GiB, out of "
+         "the library's reach"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.machine) + ": " + c.args);
@@ -233,6 +289,7 @@ TEST_F(CardCommands, ErrorsSayWhy) {
         const Output r = Tarvex(c.args);
         EXPECT_EQ(r.status, c.status);
         EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        EXPECT_LT(r.err.size(), 1024u) << "a short message, whatever the arguments hold";
     }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -115,14 +116,37 @@ TEST(ScanCommand, VerboseAddsRegistersAndTheBusTree) {
         "  bus 01 behind 00:1e.0: primary 00, secondary 01, subordinate 01\n");
 }
 
-TEST(ScanCommand, NoPciBusIsAnErrorWithTheReason) {
-    const Output r = Tarvex("scan", "/nonexistent-tarvex-root");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err,
-              "tarvex: no PCI function found: no PCI bus: cannot open "
-              "/nonexistent-tarvex-root/sys/bus/pci/devices (is sysfs mounted?): "
-              "No such file or directory\n");
+// The reason is the first fault of the scan that is not an empty slot, which the
+// scan meets at nearly every address; with none, the first empty slot.
+TEST(ScanCommand, FindingNothingIsAnErrorWithTheFirstReason) {
+    const struct {
+        const char* what;
+        std::function<void(fake::FakeSysfs&)> build;  // null: no tree at all
+        std::string err;                              // after "tarvex: no PCI function found: "
+    } cases[] = {
+        {"no PCI bus", nullptr,
+         "no PCI bus: cannot open /nonexistent-tarvex-root/sys/bus/pci/devices (is sysfs "
+         "mounted?): No such file or directory"},
+        {"no function", [](fake::FakeSysfs&) {},
+         "no PCI function 0000:00:00.0 (ROOT/sys/bus/pci/devices/0000:00:00.0/config does not "
+         "exist)"},
+        {"a configuration space that cannot be read",
+         [](fake::FakeSysfs& sys) { sys.Add("00:00.0").ConfigSize(0); },
+         "configuration offset 0xc is beyond the end of "
+         "ROOT/sys/bus/pci/devices/0000:00:00.0/config (0 bytes)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fake::FakeSysfs sys;
+        if (c.build) c.build(sys);
+        const std::string root = c.build ? sys.root() : "/nonexistent-tarvex-root";
+        const Output r = Tarvex("scan", root);
+        std::string err = c.err;
+        if (const size_t at = err.find("ROOT"); at != std::string::npos) err.replace(at, 4, root);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "tarvex: no PCI function found: " + err + "\n");
+    }
 }
 
 TEST(ScanCommand, HelpVersionAndUsageErrors) {
@@ -141,6 +165,9 @@ TEST(ScanCommand, HelpVersionAndUsageErrors) {
         {"--bogus", 2, "", "tarvex: unknown option '--bogus'"},
         {"scan --bogus", 2, "", "tarvex: unknown option '--bogus'\nTry 'tarvex scan --help'."},
         {"scan extra", 2, "", "tarvex: unexpected argument 'extra'"},
+        {"scan --verbose=yes", 2, "", "tarvex: option '--verbose' takes no value"},
+        {"-- scan --help", 0, "Usage: tarvex scan", ""},
+        {"-V", 0, "tarvex 0.1.0\n", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);

@@ -92,7 +92,7 @@ TEST_F(SimCapture, WhatTheCallerMayReadIsCapturedAndSaidSo) {
         .MemBar(0, 0xfd000000, 0x400000)
         .ConfigSize(64);
     const Output capture = Shell("env -u TARVEX_SIM ZYNDRVX_ROOT='" + sys.root() +
-                                 "' '" TARVEX_BINARY "' sim capture -o '" + Made() + "'");
+                                 "' '" TARVEX_BINARY "' sim capture --output '" + Made() + "'");
     ASSERT_EQ(capture.status, 0) << capture.err;
     EXPECT_NE(capture.err.find("without root the kernel shows only the first 64 bytes"),
               std::string::npos)
@@ -120,8 +120,8 @@ class ImportRoundTrip : public SimCapture, public ::testing::WithParamInterface<
 // but for device 31 function 7, which the scan never probes.
 TEST_P(ImportRoundTrip, TheImportedFileScansAsLspciListedTheMachine) {
     const std::string fixtures = TARVEX_TOOL_FIXTURES "/";
-    const Output import = Shell("'" TARVEX_BINARY "' sim import -o '" + Made() + "' '" + fixtures +
-                                GetParam().dump + "'");
+    const Output import = Shell("'" TARVEX_BINARY "' sim import --output '" + Made() + "' '" +
+                                fixtures + GetParam().dump + "'");
     ASSERT_EQ(import.status, 0) << import.err;
     const Output scan = OnMachine(Made(), "scan");
     ASSERT_EQ(scan.status, 0) << scan.err;
@@ -137,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ImportRoundTrip,
                          [](const auto& param) { return std::string(param.param.name); });
 
 TEST_F(SimCapture, AnImportedDumpOfSecondRootBusesAndCardsSaysWhatItCannotKnow) {
-    ASSERT_EQ(Shell("'" TARVEX_BINARY "' sim import -o '" + Made() +
+    ASSERT_EQ(Shell("'" TARVEX_BINARY "' sim import --output '" + Made() +
                     "' '" TARVEX_TOOL_FIXTURES "/qemu-tree.lspci-xxx'")
                   .status,
               0);
@@ -173,7 +173,8 @@ std::string Lines(int count, int from = 0) {
 TEST_P(BadDumps, AreRefusedWithFileAndLine) {
     const std::string path = (dir / "dump.txt").string();
     std::ofstream(path) << GetParam().text;
-    const Output r = Shell("'" TARVEX_BINARY "' sim import -o '" + Made() + "' '" + path + "'");
+    const Output r =
+        Shell("'" TARVEX_BINARY "' sim import --output '" + Made() + "' '" + path + "'");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find(path + ":" + GetParam().message), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(Made())) << "nothing is written";

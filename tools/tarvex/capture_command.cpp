@@ -2,7 +2,6 @@
 // so that the simulator runs as that PC: read from this machine through the driver
 // layer, or from an lspci dump sent by a user.
 #include <fcntl.h>
-#include <getopt.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,54 +21,6 @@ namespace tarvex {
 namespace {
 
 constexpr size_t kMostDumpBytes = 64u << 20;
-
-void CaptureHelp() {
-    std::printf(
-        "Usage: tarvex sim capture [-o|--output FILE]\n"
-        "       tarvex sim import [-o|--output FILE] DUMP\n"
-        "\n"
-        "Writes a machine file on which the library, tarvex and TARVEXU run as on the PC\n"
-        "it describes (to standard output, or FILE): every PCI function with its raw\n"
-        "configuration dwords, TARVEX cards as [[card]] entries, the root buses.\n"
-        "\n"
-        "capture reads this machine's functions through the driver layer (the real bus,\n"
-        "or the simulated machine TARVEX_SIM names), and each card's ID from register 6\n"
-        "where its window can be mapped. Without root the kernel shows only the first 64\n"
-        "bytes of each function's configuration space; capture says so.\n"
-        "\n"
-        "import reads DUMP, the output of 'lspci -xxx' (or -x, -xxxx) of a PC: an address\n"
-        "line, then 'OO: BB BB ...' lines per function. Card IDs are not in a dump: each\n"
-        "card gets ID 0 and a comment.\n"
-        "\n"
-        "Examples:\n"
-        "  sudo tarvex sim capture -o my-pc.toml\n"
-        "  lspci -xxx > dump.txt && tarvex sim import -o my-pc.toml dump.txt\n"
-        "  TARVEX_SIM=my-pc.toml tarvex scan\n");
-}
-
-// Parses -o/--output; -1 to go on, or the exit status.
-int Options(int argc, char** argv, std::string& output) {
-    static const option kOptions[] = {
-        {"output", required_argument, nullptr, 'o'},
-        {"help", no_argument, nullptr, 'h'},
-        {nullptr, 0, nullptr, 0},
-    };
-    opterr = 0;
-    int c;
-    while ((c = getopt_long(argc, argv, "+o:h", kOptions, nullptr)) != -1) {
-        if (c == 'h') {
-            CaptureHelp();
-            return kExitOk;
-        }
-        if (c == 'o') {
-            output = optarg;
-            continue;
-        }
-        if (optopt == 'o') return UsageError("sim", "--output needs a FILE");
-        return UsageError("sim", "unknown option '%s'", argv[optind - 1]);
-    }
-    return -1;
-}
 
 int Write(const std::string& text, const std::string& output) {
     std::FILE* out = output.empty() ? stdout : std::fopen(output.c_str(), "w");
@@ -100,12 +51,7 @@ std::map<uint16_t, int> CardIds() {
 
 }  // namespace
 
-int RunSimCapture(int argc, char** argv) {
-    std::string output;
-    if (const int status = Options(argc, argv, output); status >= 0) return status;
-    if (optind < argc)
-        return UsageError("sim", "capture takes no arguments, not '%s'", argv[optind]);
-
+int SimCapture(const std::string& output) {
     tarvexsim::CapturedMachine machine;
     const std::map<uint16_t, int> ids = CardIds();
     ZynDrvXSettings settings{};
@@ -154,11 +100,9 @@ int RunSimCapture(int argc, char** argv) {
     return Write(tarvexsim::MachineFileText(machine), output);
 }
 
-int RunSimImport(int argc, char** argv) {
-    std::string output;
-    if (const int status = Options(argc, argv, output); status >= 0) return status;
-    if (argc - optind != 1) return UsageError("sim", "expected import DUMP");
-    const std::string path = argv[optind];
+int SimImport(const Operands& args, const std::string& output) {
+    if (args.size() != 1) return UsageError("sim", "expected import DUMP");
+    const std::string path = args[0];
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return Error("cannot open %s: %s", path.c_str(), std::strerror(errno));
     struct stat st {};

@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "cli.h"
@@ -115,13 +114,22 @@ bool ParsePort(const char* text, int32_t& reg) {
     return false;
 }
 
+// Decimal, or hexadecimal after 0x; a leading zero does not make it octal.
 bool ParseByte(const char* text, int32_t& value) {
-    if (*text == '\0' || *text == '-' || std::isspace(static_cast<unsigned char>(*text)))
-        return false;
-    char* end = nullptr;
-    const unsigned long v = std::strtoul(text, &end, 0);
-    if (*end != '\0' || v > 255) return false;
-    value = static_cast<int32_t>(v);
+    const bool hex = text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const char* digits = hex ? text + 2 : text;
+    if (*digits == '\0') return false;
+    int32_t v = 0;
+    for (const char* p = digits; *p != '\0'; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        const int digit = std::isdigit(c) != 0           ? c - '0'
+                          : hex && std::isxdigit(c) != 0 ? std::tolower(c) - 'a' + 10
+                                                         : -1;
+        if (digit < 0) return false;
+        v = v * (hex ? 16 : 10) + digit;
+        if (v > 255) return false;
+    }
+    value = v;
     return true;
 }
 

@@ -34,6 +34,7 @@ bool Require(const Cards& cards, int32_t id);
 
 bool ParseCard(const char* text, int32_t& id);
 bool ParsePort(const char* text, int32_t& reg);
+// 0-255, decimal or, after 0x, hexadecimal.
 bool ParseByte(const char* text, int32_t& value);
 bool ParseConnector(const char* text, int& connector);
 

@@ -1,7 +1,5 @@
 // tarvex list, get, set and dir: the cards through the library's multi-card
 // operations, one open and close per command.
-#include <getopt.h>
-
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -83,10 +81,11 @@ void SetHelp() {
         "       tarvex set CARD PORT BYTE\n"
         "\n"
         "Writes bytes to ports, or single lines, of the card with ID CARD (0-3). BYTE is\n"
-        "0 to 255 (0x for hexadecimal); a line is written by reading its port, changing\n"
-        "the bit and writing the port back. With --toggle, PORT.LINE (no value) flips a\n"
-        "line. The direction of a port is left as it is unless --output makes its\n"
-        "connector an output first (as 'tarvex dir CARD CONNECTOR out').\n"
+        "0 to 255 in decimal, or in hexadecimal after 0x (a leading 0 is no octal: 010\n"
+        "is ten); a line is written by reading its port, changing the bit and writing\n"
+        "the port back. With --toggle, PORT.LINE (no value) flips a line. The direction\n"
+        "of a port is left as it is unless --output makes its connector an output first\n"
+        "(as 'tarvex dir CARD CONNECTOR out'). Options may come anywhere before '--'.\n"
         "\n"
         "Examples:\n"
         "  tarvex set 2 1PA=0x5a 1PB=0xff\n"
@@ -161,15 +160,16 @@ void SetDirection(int32_t id, int connector, bool input) {
                static_cast<int32_t>(TarvexDirectionValue(read, connector, input)));
 }
 
-// CARD as the only argument of `command`; -1 after a usage error.
-int32_t OnlyCard(int argc, char** argv, const char* command, int& status) {
-    if (argc - optind != 1) {
+// CARD as the only operand of `command`; -1 after a usage error.
+int32_t OnlyCard(const Operands& args, const char* command, int& status) {
+    if (args.size() != 1) {
         status = UsageError(command, "expected CARD");
         return -1;
     }
     int32_t id;
-    if (!ParseCard(argv[optind], id)) {
-        status = UsageError(command, "CARD must be a card ID from 0 to 3, not '%s'", argv[optind]);
+    if (!ParseCard(args[0], id)) {
+        status = UsageError(command, "CARD must be a card ID from 0 to 3, not '%s'",
+                            Shown(args[0]).c_str());
         return -1;
     }
     return id;
@@ -179,12 +179,13 @@ int32_t OnlyCard(int argc, char** argv, const char* command, int& status) {
 
 int RunStatus(int argc, char** argv) {
     bool numeric = false;
+    Operands args;
     if (const int status =
-            ParseOptions(argc, argv, "status", StatusHelp, {{"numeric", 'n', &numeric}});
+            ParseOptions(argc, argv, "status", StatusHelp, {{"numeric", 'n', &numeric}}, args);
         status >= 0)
         return status;
     int status = kExitOk;
-    const int32_t id = OnlyCard(argc, argv, "status", status);
+    const int32_t id = OnlyCard(args, "status", status);
     if (id < 0) return status;
     Cards cards;
     if (!Require(cards, id)) return kExitFailure;
@@ -194,9 +195,11 @@ int RunStatus(int argc, char** argv) {
 }
 
 int RunReset(int argc, char** argv) {
-    if (const int status = ParseOptions(argc, argv, "reset", ResetHelp); status >= 0) return status;
+    Operands args;
+    if (const int status = ParseOptions(argc, argv, "reset", ResetHelp, {}, args); status >= 0)
+        return status;
     int status = kExitOk;
-    const int32_t id = OnlyCard(argc, argv, "reset", status);
+    const int32_t id = OnlyCard(args, "reset", status);
     if (id < 0) return status;
     Cards cards;
     if (!Require(cards, id)) return kExitFailure;
@@ -206,18 +209,22 @@ int RunReset(int argc, char** argv) {
 }
 
 int RunIrq(int argc, char** argv) {
-    if (const int status = ParseOptions(argc, argv, "irq", IrqHelp); status >= 0) return status;
-    if (argc - optind != 2) return UsageError("irq", "expected CARD on|off|ack");
+    Operands args;
+    if (const int status = ParseOptions(argc, argv, "irq", IrqHelp, {}, args); status >= 0)
+        return status;
+    if (args.size() != 2) return UsageError("irq", "expected CARD on|off|ack");
     int32_t id;
-    if (!ParseCard(argv[optind], id))
-        return UsageError("irq", "CARD must be a card ID from 0 to 3, not '%s'", argv[optind]);
-    const char* what = argv[optind + 1];
+    if (!ParseCard(args[0], id))
+        return UsageError("irq", "CARD must be a card ID from 0 to 3, not '%s'",
+                          Shown(args[0]).c_str());
+    const char* what = args[1];
     int32_t (*command)() = EqualsIgnoringCase(what, "on")    ? Ortex_enint
                            : EqualsIgnoringCase(what, "off") ? Ortex_disint
                            : EqualsIgnoringCase(what, "ack") ? Ortex_ackint
                                                              : nullptr;
     if (command == nullptr)
-        return UsageError("irq", "the action must be 'on', 'off' or 'ack', not '%s'", what);
+        return UsageError("irq", "the action must be 'on', 'off' or 'ack', not '%s'",
+                          Shown(what).c_str());
     Cards cards;
     if (!Require(cards, id)) return kExitFailure;
     MakeCurrent(id);
@@ -227,11 +234,13 @@ int RunIrq(int argc, char** argv) {
 
 int RunList(int argc, char** argv) {
     bool verbose = false, json = false;
+    Operands args;
     if (const int status = ParseOptions(argc, argv, "list", ListHelp,
-                                        {{"verbose", 'v', &verbose}, {"json", 'j', &json}});
+                                        {{"verbose", 'v', &verbose}, {"json", 'j', &json}}, args);
         status >= 0)
         return status;
-    if (optind < argc) return UsageError("list", "unexpected argument '%s'", argv[optind]);
+    if (!args.empty())
+        return UsageError("list", "unexpected argument '%s'", Shown(args[0]).c_str());
     Cards cards;
     if (!Require(cards, -1)) return kExitFailure;
     if (json) std::printf("[");
@@ -266,19 +275,22 @@ int RunList(int argc, char** argv) {
 
 int RunGet(int argc, char** argv) {
     bool numeric = false;
-    if (const int status = ParseOptions(argc, argv, "get", GetHelp, {{"numeric", 'n', &numeric}});
+    Operands args;
+    if (const int status =
+            ParseOptions(argc, argv, "get", GetHelp, {{"numeric", 'n', &numeric}}, args);
         status >= 0)
         return status;
-    if (argc - optind < 2) return UsageError("get", "expected CARD PORT[.LINE]...");
+    if (args.size() < 2) return UsageError("get", "expected CARD PORT[.LINE]...");
     int32_t id;
-    if (!ParseCard(argv[optind], id))
-        return UsageError("get", "CARD must be a card ID from 0 to 3, not '%s'", argv[optind]);
+    if (!ParseCard(args[0], id))
+        return UsageError("get", "CARD must be a card ID from 0 to 3, not '%s'",
+                          Shown(args[0]).c_str());
     std::vector<PortTarget> targets;
-    for (int i = optind + 1; i < argc; ++i) {
+    for (size_t i = 1; i < args.size(); ++i) {
         PortTarget target;
-        if (!ParseTarget(argv[i], target) || target.hasValue)
+        if (!ParseTarget(args[i], target) || target.hasValue)
             return UsageError("get", "'%s' is no PORT or PORT.LINE (1PA .. 2PC, lines 0 to 7)",
-                              argv[i]);
+                              Shown(args[i]).c_str());
         targets.push_back(target);
     }
     Cards cards;
@@ -296,51 +308,38 @@ int RunGet(int argc, char** argv) {
 }
 
 int RunSet(int argc, char** argv) {
-    static const option kOptions[] = {
-        {"output", no_argument, nullptr, 'o'},
-        {"toggle", no_argument, nullptr, 't'},
-        {"help", no_argument, nullptr, 'h'},
-        {nullptr, 0, nullptr, 0},
-    };
     bool output = false, toggle = false;
-    opterr = 0;
-    int c;
-    while ((c = getopt_long(argc, argv, "+oth", kOptions, nullptr)) != -1) {
-        if (c == 'h') {
-            SetHelp();
-            return kExitOk;
-        }
-        if (c == 'o')
-            output = true;
-        else if (c == 't')
-            toggle = true;
-        else
-            return UsageError("set", "unknown option '%s'", argv[optind - 1]);
-    }
-    if (argc - optind < 2) return UsageError("set", "expected CARD PORT=BYTE...");
+    Operands args;
+    if (const int status = ParseOptions(argc, argv, "set", SetHelp,
+                                        {{"output", 'o', &output}, {"toggle", 't', &toggle}}, args);
+        status >= 0)
+        return status;
+    if (args.size() < 2) return UsageError("set", "expected CARD PORT=BYTE...");
     int32_t id;
-    if (!ParseCard(argv[optind], id))
-        return UsageError("set", "CARD must be a card ID from 0 to 3, not '%s'", argv[optind]);
+    if (!ParseCard(args[0], id))
+        return UsageError("set", "CARD must be a card ID from 0 to 3, not '%s'",
+                          Shown(args[0]).c_str());
     std::vector<PortTarget> targets;
     int32_t reg, value;
-    if (!toggle && argc - optind == 3 && ParsePort(argv[optind + 1], reg) &&
-        std::strchr(argv[optind + 2], '=') == nullptr) {
+    if (!toggle && args.size() == 3 && ParsePort(args[1], reg) &&
+        std::strchr(args[2], '=') == nullptr) {
         // The short form: CARD PORT BYTE.
-        if (!ParseByte(argv[optind + 2], value))
+        if (!ParseByte(args[2], value))
             return UsageError("set", "BYTE must be a number from 0 to 255 (0x5a, 90), not '%s'",
-                              argv[optind + 2]);
+                              Shown(args[2]).c_str());
         targets.push_back({reg, -1, true, value});
     } else {
-        for (int i = optind + 1; i < argc; ++i) {
+        for (size_t i = 1; i < args.size(); ++i) {
             PortTarget target;
-            if (!ParseTarget(argv[i], target))
-                return UsageError("set", "'%s' is no PORT=BYTE or PORT.LINE=0|1", argv[i]);
+            const std::string shown = Shown(args[i]);
+            if (!ParseTarget(args[i], target))
+                return UsageError("set", "'%s' is no PORT=BYTE or PORT.LINE=0|1", shown.c_str());
             if (toggle ? (target.hasValue || target.line < 0) : !target.hasValue)
                 return UsageError(
                     "set", toggle ? "--toggle takes PORT.LINE, not '%s'" : "'%s' has no value",
-                    argv[i]);
+                    shown.c_str());
             if (target.hasValue && (target.line >= 0 ? target.value > 1 : target.value > 255))
-                return UsageError("set", "the value of '%s' is out of range", argv[i]);
+                return UsageError("set", "the value of '%s' is out of range", shown.c_str());
             targets.push_back(target);
         }
     }
@@ -369,18 +368,23 @@ int RunSet(int argc, char** argv) {
 }
 
 int RunDir(int argc, char** argv) {
-    if (const int status = ParseOptions(argc, argv, "dir", DirHelp); status >= 0) return status;
-    if (argc - optind != 3) return UsageError("dir", "expected CARD CONNECTOR in|out");
+    Operands args;
+    if (const int status = ParseOptions(argc, argv, "dir", DirHelp, {}, args); status >= 0)
+        return status;
+    if (args.size() != 3) return UsageError("dir", "expected CARD CONNECTOR in|out");
     int32_t id;
     int connector;
-    if (!ParseCard(argv[optind], id))
-        return UsageError("dir", "CARD must be a card ID from 0 to 3, not '%s'", argv[optind]);
-    if (!ParseConnector(argv[optind + 1], connector))
-        return UsageError("dir", "CONNECTOR must be 1, J6, 2 or J8, not '%s'", argv[optind + 1]);
-    const char* way = argv[optind + 2];
+    if (!ParseCard(args[0], id))
+        return UsageError("dir", "CARD must be a card ID from 0 to 3, not '%s'",
+                          Shown(args[0]).c_str());
+    if (!ParseConnector(args[1], connector))
+        return UsageError("dir", "CONNECTOR must be 1, J6, 2 or J8, not '%s'",
+                          Shown(args[1]).c_str());
+    const char* way = args[2];
     const bool in = EqualsIgnoringCase(way, "in");
     if (!in && !EqualsIgnoringCase(way, "out"))
-        return UsageError("dir", "the direction must be 'in' or 'out', not '%s'", way);
+        return UsageError("dir", "the direction must be 'in' or 'out', not '%s'",
+                          Shown(way).c_str());
     Cards cards;
     if (!Require(cards, id)) return kExitFailure;
     SetDirection(id, connector, in);

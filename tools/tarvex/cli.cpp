@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "echo.h"
+
 namespace tarvex {
 
 int Error(const char* format, ...) {
@@ -32,28 +34,81 @@ int UsageError(const char* command, const char* format, ...) {
     return kExitUsage;
 }
 
+namespace {
+
+// How many long names begin with the one given: more than one makes it ambiguous.
+int Abbreviating(const std::vector<Option>& options, const std::string& given) {
+    int matches = 0;
+    for (const Option& o : options)
+        if (std::string(o.name).compare(0, given.size(), given) == 0) ++matches;
+    return matches;
+}
+
+const Option* ShortOption(const std::vector<Option>& options, int letter) {
+    for (const Option& o : options)
+        if (o.letter == letter) return &o;
+    return nullptr;
+}
+
+}  // namespace
+
+std::string Shown(const char* text) {
+    return tarvexsim::Echo(text);
+}
+
 int ParseOptions(int argc, char** argv, const char* command, void (*help)(),
-                 std::initializer_list<Flag> flags) {
-    std::vector<option> options{{"help", no_argument, nullptr, 'h'}};
-    std::string letters = "+h";
-    for (const Flag& f : flags) {
-        options.push_back({f.name, no_argument, nullptr, f.letter});
-        letters += f.letter;
+                 std::initializer_list<Option> commandOptions, Operands& operands,
+                 bool untilOperand) {
+    std::vector<Option> options{{"help", 'h'}};
+    options.insert(options.end(), commandOptions.begin(), commandOptions.end());
+    std::vector<option> table;
+    // ':' first (after '+', which ends the options at the first operand): a missing
+    // value is told apart from an unknown option.
+    std::string letters = untilOperand ? "+:" : ":";
+    for (const Option& o : options) {
+        table.push_back(
+            {o.name, o.value != nullptr ? required_argument : no_argument, nullptr, o.letter});
+        letters += o.letter;
+        if (o.value != nullptr) letters += ':';
     }
-    options.push_back({nullptr, 0, nullptr, 0});
+    table.push_back({nullptr, 0, nullptr, 0});
     opterr = 0;
+    optind = 0;  // a fresh start for every command
     int c;
-    while ((c = getopt_long(argc, argv, letters.c_str(), options.data(), nullptr)) != -1) {
+    while ((c = getopt_long(argc, argv, letters.c_str(), table.data(), nullptr)) != -1) {
         if (c == 'h') {
             help();
             return kExitOk;
         }
-        const Flag* match = nullptr;
-        for (const Flag& f : flags)
-            if (c == f.letter) match = &f;
-        if (match == nullptr) return UsageError(command, "unknown option '%s'", argv[optind - 1]);
-        *match->set = true;
+        // The element just read; a long option is always the whole of it.
+        const std::string element = argv[optind - 1];
+        const bool isLong = element.rfind("--", 0) == 0;
+        const std::string longName = isLong ? element.substr(2, element.find('=') - 2) : "";
+        if (c == ':') {
+            const Option* o = ShortOption(options, optopt);
+            return isLong ? UsageError(command, "option '--%s' needs a value", o->name)
+                          : UsageError(command, "option '-%c' needs a value", o->letter);
+        }
+        if (c == '?') {
+            if (optopt == 0) {
+                if (Abbreviating(options, longName) > 1)
+                    return UsageError(command, "option '--%s' is ambiguous",
+                                      Shown(longName.c_str()).c_str());
+                return UsageError(command, "unknown option '--%s'",
+                                  Shown(longName.c_str()).c_str());
+            }
+            if (const Option* o = ShortOption(options, optopt); o != nullptr && isLong)
+                return UsageError(command, "option '--%s' takes no value", o->name);
+            const char letter[] = {static_cast<char>(optopt), '\0'};
+            return UsageError(command, "unknown option '-%s'", Shown(letter).c_str());
+        }
+        const Option* o = ShortOption(options, c);
+        if (o->value != nullptr)
+            *o->value = optarg;
+        else
+            *o->flag = true;
     }
+    operands.assign(argv + optind, argv + argc);
     return -1;
 }
 

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "ortex_ext.h"
 
@@ -21,18 +23,29 @@ constexpr int kExitUsage = 2;
 // The registry data of a record, one tab-indented line each.
 void PrintRegistryData(const ::OrtexPciFunction& f);
 
-// A flag a command takes besides --help, e.g. {"verbose", 'v', &verbose}.
-struct Flag {
-    const char* name = nullptr;
-    char letter = 0;
-    bool* set = nullptr;
+// One option of a command besides --help: a flag, or one that takes a value.
+struct Option {
+    const char* name = nullptr;    // the long form, --NAME
+    char letter = 0;               // the short form, -L
+    bool* flag = nullptr;          // a flag sets this
+    const char** value = nullptr;  // an option with a value stores it here; the last wins
 };
 
-// Parses a command's options: --help prints `help`, each flag sets its bool, anything
-// else is a usage error. Returns -1 to go on, or the exit status to end with; optind
-// is then at the first argument.
+using Operands = std::vector<const char*>;
+
+// Parses a command's arguments as GNU tools do: options anywhere among the operands
+// until "--", a short one's value attached or next (-i5, -i 5), a long one's after
+// '=' or next (--interval=5, --interval 5), long names abbreviated while they stay
+// unambiguous; --help prints `help`. With `untilOperand` the options end at the first
+// operand, which names a command with options of its own. Returns -1 with the
+// operands in order to go on, or the exit status to end with. `command` names the
+// command in messages (null: the tool itself).
 int ParseOptions(int argc, char** argv, const char* command, void (*help)(),
-                 std::initializer_list<Flag> flags = {});
+                 std::initializer_list<Option> options, Operands& operands,
+                 bool untilOperand = false);
+
+// Input repeated in a message: cut and with control characters escaped.
+std::string Shown(const char* text);
 
 struct Command {
     const char* name;
@@ -49,8 +62,9 @@ int RunStatus(int argc, char** argv);
 int RunReset(int argc, char** argv);
 int RunIrq(int argc, char** argv);
 int RunSim(int argc, char** argv);
-int RunSimCapture(int argc, char** argv);
-int RunSimImport(int argc, char** argv);
+// sim capture and sim import, to `output` ("" for standard output).
+int SimCapture(const std::string& output);
+int SimImport(const Operands& args, const std::string& output);
 int RunMonitor(int argc, char** argv);
 
 }  // namespace tarvex

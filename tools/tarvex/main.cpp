@@ -1,6 +1,5 @@
 // tarvex: the command-line tool for TARVEX cards and the PCI tree they sit in.
-#include <getopt.h>
-
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -35,45 +34,44 @@ void PrintHelp() {
         "  -h, --help     show this help and exit\n"
         "  -V, --version  show the version and exit\n"
         "\n"
-        "'tarvex COMMAND --help' describes one command.\n"
+        "'tarvex COMMAND --help' describes one command. A command's options may come\n"
+        "anywhere among its operands; '--' ends them.\n"
         "\n"
         "Environment:\n"
         "  TARVEX_SIM        a machine file: work on that simulated machine, not the real bus\n"
         "  TARVEX_SIM_STATE  'shared' (default) or 'private' state of the simulated cards\n"
+        "  XDG_RUNTIME_DIR   the folder of the shared state (else XDG_CACHE_HOME, ~/.cache)\n"
         "  ZYNDRVX_ROOT      the folder that holds sys/bus/pci (default /)\n");
+}
+
+// Output that could not be written is a failure, as in GNU tools: standard output
+// is flushed and checked before the tool ends.
+int Finish(int status) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        const int err = errno;
+        tarvex::Error("cannot write standard output: %s", std::strerror(err));
+        return tarvex::kExitFailure;
+    }
+    return status;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    static const option kOptions[] = {
-        {"help", no_argument, nullptr, 'h'},
-        {"version", no_argument, nullptr, 'V'},
-        {nullptr, 0, nullptr, 0},
-    };
-    opterr = 0;
-    int c;
-    while ((c = getopt_long(argc, argv, "+hV", kOptions, nullptr)) != -1) {
-        switch (c) {
-            case 'h':
-                PrintHelp();
-                return tarvex::kExitOk;
-            case 'V':
-                std::printf("tarvex %s\n", TARVEX_VERSION);
-                return tarvex::kExitOk;
-            default:
-                return tarvex::UsageError(nullptr, "unknown option '%s'", argv[optind - 1]);
-        }
+    bool version = false;
+    tarvex::Operands command;
+    if (const int status = tarvex::ParseOptions(argc, argv, nullptr, PrintHelp,
+                                                {{"version", 'V', &version}}, command, true);
+        status >= 0)
+        return Finish(status);
+    if (version) {
+        std::printf("tarvex %s\n", TARVEX_VERSION);
+        return Finish(tarvex::kExitOk);
     }
-    if (optind >= argc) return tarvex::UsageError(nullptr, "no command given");
+    if (command.empty()) return tarvex::UsageError(nullptr, "no command given");
 
-    const int first = optind;
-    const char* name = argv[first];
-    for (const tarvex::Command& command : kCommands) {
-        if (std::strcmp(command.name, name) == 0) {
-            optind = 0;  // the command parses its own options, from a fresh start
-            return command.run(argc - first, argv + first);
-        }
-    }
-    return tarvex::UsageError(nullptr, "unknown command '%s'", name);
+    const int first = argc - static_cast<int>(command.size());
+    for (const tarvex::Command& c : kCommands)
+        if (std::strcmp(c.name, command[0]) == 0) return Finish(c.run(argc - first, argv + first));
+    return tarvex::UsageError(nullptr, "unknown command '%s'", tarvex::Shown(command[0]).c_str());
 }

@@ -1,11 +1,13 @@
 // tarvex monitor: polls ports and prints every change, until interrupted or enough.
-#include <getopt.h>
 #include <signal.h>
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -35,10 +37,10 @@ void Help() {
         "\n"
         "SECONDS counts from the start. Directions are left as they are.\n"
         "\n"
-        "Options:\n"
-        "  -i, --interval MS    time between two reads (default 10)\n"
-        "  -c, --count N        end after N changes\n"
-        "  -d, --duration SEC   end after SEC seconds\n"
+        "Options, anywhere before '--':\n"
+        "  -i, --interval MS    time between two reads (default 10; at most an hour)\n"
+        "  -c, --count N        end after N changes (a whole number)\n"
+        "  -d, --duration SEC   end after SEC seconds (at most a year)\n"
         "  -o, --vcd FILE       also write the values as a Value Change Dump\n"
         "  -n, --numeric        values as decimal numbers\n"
         "  -h, --help           show this help and exit\n"
@@ -54,69 +56,70 @@ uint64_t NowNs() {
     return static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec);
 }
 
-bool PositiveNumber(const char* text, double& out) {
+// Bounds of the options, more than any use asks: far larger ones (1e300, inf)
+// overflowed the clock's nanoseconds.
+constexpr double kMaxIntervalMs = 3600e3;        // an hour
+constexpr double kMaxDurationS = 365 * 86400.0;  // a year
+
+// A number above 0 and up to `most`.
+bool Number(const char* text, double most, double& out) {
     char* end = nullptr;
     out = std::strtod(text, &end);
-    return end != text && *end == '\0' && out > 0;
+    return end != text && *end == '\0' && out > 0 && out <= most;
+}
+
+// A whole number above 0, in decimal.
+bool WholeNumber(const char* text, uint64_t& out) {
+    if (*text == '\0') return false;
+    for (const char* p = text; *p != '\0'; ++p)
+        if (*p < '0' || *p > '9') return false;
+    errno = 0;
+    out = std::strtoull(text, nullptr, 10);
+    return errno == 0 && out > 0;
 }
 
 }  // namespace
 
 int RunMonitor(int argc, char** argv) {
-    static const option kOptions[] = {
-        {"interval", required_argument, nullptr, 'i'},
-        {"count", required_argument, nullptr, 'c'},
-        {"duration", required_argument, nullptr, 'd'},
-        {"vcd", required_argument, nullptr, 'o'},
-        {"numeric", no_argument, nullptr, 'n'},
-        {"help", no_argument, nullptr, 'h'},
-        {nullptr, 0, nullptr, 0},
-    };
-    double intervalMs = 10, count = 0, duration = 0;
+    const char* intervalText = nullptr;
+    const char* countText = nullptr;
+    const char* durationText = nullptr;
+    const char* vcdPath = nullptr;
     bool numeric = false;
-    std::string vcdPath;
-    opterr = 0;
-    int c;
-    while ((c = getopt_long(argc, argv, "+i:c:d:o:nh", kOptions, nullptr)) != -1) {
-        switch (c) {
-            case 'h':
-                Help();
-                return kExitOk;
-            case 'i':
-                if (!PositiveNumber(optarg, intervalMs))
-                    return UsageError("monitor", "--interval takes milliseconds above 0, not '%s'",
-                                      optarg);
-                break;
-            case 'c':
-                if (!PositiveNumber(optarg, count))
-                    return UsageError("monitor", "--count takes a number above 0, not '%s'",
-                                      optarg);
-                break;
-            case 'd':
-                if (!PositiveNumber(optarg, duration))
-                    return UsageError("monitor", "--duration takes seconds above 0, not '%s'",
-                                      optarg);
-                break;
-            case 'o':
-                vcdPath = optarg;
-                break;
-            case 'n':
-                numeric = true;
-                break;
-            default:
-                return UsageError("monitor", "unknown option '%s'", argv[optind - 1]);
-        }
-    }
-    if (argc - optind < 2) return UsageError("monitor", "expected CARD PORT...");
+    Operands args;
+    if (const int status = ParseOptions(argc, argv, "monitor", Help,
+                                        {{"interval", 'i', nullptr, &intervalText},
+                                         {"count", 'c', nullptr, &countText},
+                                         {"duration", 'd', nullptr, &durationText},
+                                         {"vcd", 'o', nullptr, &vcdPath},
+                                         {"numeric", 'n', &numeric}},
+                                        args);
+        status >= 0)
+        return status;
+    double intervalMs = 10, duration = 0;
+    uint64_t count = 0;
+    if (intervalText != nullptr && !Number(intervalText, kMaxIntervalMs, intervalMs))
+        return UsageError(
+            "monitor", "--interval takes milliseconds above 0, up to 3600000 (an hour), not '%s'",
+            Shown(intervalText).c_str());
+    if (countText != nullptr && !WholeNumber(countText, count))
+        return UsageError("monitor", "--count takes a whole number above 0, not '%s'",
+                          Shown(countText).c_str());
+    if (durationText != nullptr && !Number(durationText, kMaxDurationS, duration))
+        return UsageError("monitor",
+                          "--duration takes seconds above 0, up to 31536000 (a year), not '%s'",
+                          Shown(durationText).c_str());
+    if (args.size() < 2) return UsageError("monitor", "expected CARD PORT...");
     int32_t id;
-    if (!ParseCard(argv[optind], id))
-        return UsageError("monitor", "CARD must be a card ID from 0 to 3, not '%s'", argv[optind]);
+    if (!ParseCard(args[0], id))
+        return UsageError("monitor", "CARD must be a card ID from 0 to 3, not '%s'",
+                          Shown(args[0]).c_str());
     std::vector<int32_t> regs;
-    for (int i = optind + 1; i < argc; ++i) {
+    for (size_t i = 1; i < args.size(); ++i) {
         int32_t reg;
-        if (!ParsePort(argv[i], reg))
+        if (!ParsePort(args[i], reg))
             return UsageError("monitor", "PORT must be one of 1PA 1PB 1PC 2PA 2PB 2PC, not '%s'",
-                              argv[i]);
+                              Shown(args[i]).c_str());
         regs.push_back(reg);
     }
     Cards cards;
@@ -126,17 +129,19 @@ int RunMonitor(int argc, char** argv) {
     for (int32_t reg : regs) values.push_back(static_cast<uint8_t>(Ortex_in2(id, reg)));
     VcdWriter vcd;
     std::vector<int> signals;
-    if (!vcdPath.empty()) {
-        if (!vcd.Open(vcdPath)) return Error("cannot write %s", vcdPath.c_str());
+    const std::string vcdShown = vcdPath != nullptr ? Shown(vcdPath) : "";
+    if (vcdPath != nullptr) {
+        if (!vcd.Open(vcdPath)) return Error("cannot write %s: %s", vcdShown.c_str(), vcd.Error());
         for (size_t i = 0; i < regs.size(); ++i)
             signals.push_back(
                 vcd.AddSignal("card" + std::to_string(id), TarvexPortLabel(regs[i]), values[i]));
-        vcd.Start();
+        if (!vcd.Start()) return Error("cannot write %s: %s", vcdShown.c_str(), vcd.Error());
     }
     signal(SIGINT, OnInterrupt);
     signal(SIGTERM, OnInterrupt);
     const uint64_t start = NowNs();
-    const uint64_t interval = static_cast<uint64_t>(intervalMs * 1e6);
+    const auto interval = std::max<uint64_t>(1, static_cast<uint64_t>(intervalMs * 1e6));
+    const auto end = static_cast<uint64_t>(duration * 1e9);
     uint64_t changes = 0;
     while (!s_stop) {
         const uint64_t wake = NowNs() + interval;
@@ -148,19 +153,22 @@ int RunMonitor(int argc, char** argv) {
         }
         if (s_stop) break;
         const uint64_t now = NowNs() - start;
-        if (duration > 0 && now >= static_cast<uint64_t>(duration * 1e9)) break;
+        if (duration > 0 && now >= end) break;
         for (size_t i = 0; i < regs.size(); ++i) {
             const auto v = static_cast<uint8_t>(Ortex_in2(id, regs[i]));
             if (v == values[i]) continue;
             std::printf(numeric ? "%.6f %s %u %u\n" : "%.6f %s 0x%02x 0x%02x\n",
                         static_cast<double>(now) / 1e9, TarvexPortLabel(regs[i]), values[i], v);
-            std::fflush(stdout);
-            if (!vcdPath.empty()) vcd.Change(now, signals[i], v);
+            if (std::fflush(stdout) != 0)
+                return Error("cannot write standard output: %s", std::strerror(errno));
+            if (vcdPath != nullptr && !vcd.Change(now, signals[i], v))
+                return Error("cannot write %s: %s", vcdShown.c_str(), vcd.Error());
             values[i] = v;
             ++changes;
         }
-        if (count > 0 && changes >= static_cast<uint64_t>(count)) break;
+        if (count > 0 && changes >= count) break;
     }
+    if (!vcd.Close()) return Error("cannot write %s: %s", vcdShown.c_str(), vcd.Error());
     return kExitOk;
 }
 

@@ -79,11 +79,13 @@ void PrintBusTree() {
 
 int RunScan(int argc, char** argv) {
     bool verbose = false, json = false;
+    Operands args;
     if (const int status = ParseOptions(argc, argv, "scan", PrintHelp,
-                                        {{"verbose", 'v', &verbose}, {"json", 'j', &json}});
+                                        {{"verbose", 'v', &verbose}, {"json", 'j', &json}}, args);
         status >= 0)
         return status;
-    if (optind < argc) return UsageError("scan", "unexpected argument '%s'", argv[optind]);
+    if (!args.empty())
+        return UsageError("scan", "unexpected argument '%s'", Shown(args[0]).c_str());
 
     const int32_t count = Ortex_ext_scan();
     if (count == 0) {

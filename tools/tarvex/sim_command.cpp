@@ -1,10 +1,10 @@
 // tarvex sim: drives the simulated machine from outside: input levels, power-on,
 // the access trace and the cards' registers and counters.
-#include <getopt.h>
 #include <signal.h>
 #include <time.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,18 +36,27 @@ void Help() {
         "Commands:\n"
         "  inputs CARD CONNECTOR A B C   set the levels on the input lines of ports A, B, C\n"
         "                                of connector 1 (J6) or 2 (J8) of the card with ID CARD\n"
+        "                                (0-255, decimal or hexadecimal after 0x)\n"
         "  reset                         every card back to power-on state\n"
         "  show [--json]                 each card's registers, lines and counters, one line\n"
         "                                per card: ID KIND BB:DD.F key=value...\n"
-        "  capture [-o FILE]             this machine's PCI functions as a machine file\n"
-        "  import [-o FILE] DUMP         an lspci -xxx dump as a machine file\n"
+        "  capture [--output FILE]       this PC's PCI functions as a machine file: through\n"
+        "                                the driver layer, with each card's ID where its\n"
+        "                                window maps (without root, 64 bytes a function)\n"
+        "  import [--output FILE] DUMP   the same from an 'lspci -xxx' dump (card IDs are not\n"
+        "                                in a dump: each card gets ID 0 and a comment)\n"
         "  trace [--follow] [--vcd FILE] the accesses the cards have seen, one line each:\n"
         "                                NUMBER TIME_NS ID load|store OFFSET VALUE [stray] [late]\n"
+        "\n"
+        "Options may come anywhere before '--'; --json belongs to show, --follow and\n"
+        "--vcd to trace, -O/--output to capture and import (standard output without).\n"
         "\n"
         "Examples:\n"
         "  tarvex sim inputs 0 J6 0x5a 0xa5 0x0f\n"
         "  tarvex sim show\n"
-        "  tarvex sim trace --follow\n");
+        "  tarvex sim trace --follow\n"
+        "  sudo tarvex sim capture --output my-pc.toml\n"
+        "  lspci -xxx > dump.txt && tarvex sim import --output my-pc.toml dump.txt\n");
 }
 
 const char* Kind(const tarvexsim::CardDesc& c) {
@@ -65,11 +74,7 @@ std::string Bytes(const std::array<uint8_t, 6>& bytes, const char* separator, bo
     return out;
 }
 
-int Show(tarvexsim::Machine& m, int argc, char** argv) {
-    bool json = false;
-    if (const int status = ParseOptions(argc, argv, "sim", Help, {{"json", 'j', &json}});
-        status >= 0)
-        return status;
+int Show(tarvexsim::Machine& m, bool json) {
     const auto& cards = m.desc().cards;
     if (json) std::printf("[");
     for (size_t i = 0; i < cards.size(); ++i) {
@@ -105,22 +110,23 @@ int Show(tarvexsim::Machine& m, int argc, char** argv) {
     return kExitOk;
 }
 
-int Inputs(tarvexsim::Machine& m, int argc, char** argv) {
-    if (const int status = ParseOptions(argc, argv, "sim", Help); status >= 0) return status;
-    if (argc - optind != 5) return UsageError("sim", "expected inputs CARD CONNECTOR A B C");
+int Inputs(tarvexsim::Machine& m, const Operands& args) {
+    if (args.size() != 5) return UsageError("sim", "expected inputs CARD CONNECTOR A B C");
     int32_t id;
     int connector;
-    if (!ParseCard(argv[optind], id))
-        return UsageError("sim", "CARD must be a card ID from 0 to 3, not '%s'", argv[optind]);
-    if (!ParseConnector(argv[optind + 1], connector))
-        return UsageError("sim", "CONNECTOR must be 1, J6, 2 or J8, not '%s'", argv[optind + 1]);
+    if (!ParseCard(args[0], id))
+        return UsageError("sim", "CARD must be a card ID from 0 to 3, not '%s'",
+                          Shown(args[0]).c_str());
+    if (!ParseConnector(args[1], connector))
+        return UsageError("sim", "CONNECTOR must be 1, J6, 2 or J8, not '%s'",
+                          Shown(args[1]).c_str());
     std::array<uint8_t, 3> levels{};
-    for (int i = 0; i < 3; ++i) {
+    for (size_t i = 0; i < 3; ++i) {
         int32_t v;
-        if (!ParseByte(argv[optind + 2 + i], v))
+        if (!ParseByte(args[2 + i], v))
             return UsageError("sim", "a level must be a number from 0 to 255, not '%s'",
-                              argv[optind + 2 + i]);
-        levels[static_cast<size_t>(i)] = static_cast<uint8_t>(v);
+                              Shown(args[2 + i]).c_str());
+        levels[i] = static_cast<uint8_t>(v);
     }
     const auto& cards = m.desc().cards;
     for (size_t i = 0; i < cards.size(); ++i)
@@ -138,33 +144,13 @@ void PrintEntry(const tarvexsim::Machine& m, const tarvexsim::TraceEntry& e) {
                 e.value, e.stray ? " stray" : "", e.violation ? " late" : "");
 }
 
-int Trace(tarvexsim::Machine& m, int argc, char** argv) {
-    static const option kOptions[] = {
-        {"follow", no_argument, nullptr, 'f'},
-        {"vcd", required_argument, nullptr, 'o'},
-        {"help", no_argument, nullptr, 'h'},
-        {nullptr, 0, nullptr, 0},
-    };
-    bool follow = false;
-    std::string vcdPath;
-    int c;
-    while ((c = getopt_long(argc, argv, "+fo:h", kOptions, nullptr)) != -1) {
-        if (c == 'h') {
-            Help();
-            return kExitOk;
-        }
-        if (c == 'f')
-            follow = true;
-        else if (c == 'o')
-            vcdPath = optarg;
-        else
-            return UsageError("sim", "unknown option '%s'", argv[optind - 1]);
-    }
+int Trace(tarvexsim::Machine& m, bool follow, const char* vcdPath) {
     VcdWriter vcd;
     int signals[32][8];  // by machine card, registers 0-6 and the control register
     const auto& cards = m.desc().cards;
-    if (!vcdPath.empty()) {
-        if (!vcd.Open(vcdPath)) return Error("cannot write %s", vcdPath.c_str());
+    const std::string vcdShown = vcdPath != nullptr ? Shown(vcdPath) : "";
+    if (vcdPath != nullptr) {
+        if (!vcd.Open(vcdPath)) return Error("cannot write %s: %s", vcdShown.c_str(), vcd.Error());
         for (size_t i = 0; i < cards.size() && i < 32; ++i)
             for (int r = 0; r < 8; ++r)
                 signals[i][r] = vcd.AddSignal(
@@ -173,82 +159,90 @@ int Trace(tarvexsim::Machine& m, int argc, char** argv) {
                     : r == 6 ? "R6"
                              : "R255",
                     0);
-        vcd.Start();
+        if (!vcd.Start()) return Error("cannot write %s: %s", vcdShown.c_str(), vcd.Error());
     }
     uint64_t next = 0, start = 0;
     signal(SIGINT, OnInterrupt);
     do {
         for (const tarvexsim::TraceEntry& e : m.Trace(next)) {
-            if (vcdPath.empty()) {
+            if (vcdPath == nullptr) {
                 PrintEntry(m, e);
             } else if (e.card < 32 && !e.stray) {
                 if (start == 0) start = e.timeNs;
                 const uint32_t reg = e.offset / 4;
                 const int r = reg <= 6 ? static_cast<int>(reg) : 7;
-                vcd.Change(e.timeNs - start, signals[e.card][r], e.value);
+                if (!vcd.Change(e.timeNs - start, signals[e.card][r], e.value))
+                    return Error("cannot write %s: %s", vcdShown.c_str(), vcd.Error());
             }
             next = e.number + 1;
         }
-        std::fflush(stdout);
+        if (std::fflush(stdout) != 0)
+            return Error("cannot write standard output: %s", std::strerror(errno));
         if (follow && !s_interrupted) {
             const timespec pause{0, 50 * 1000 * 1000};
             nanosleep(&pause, nullptr);
         }
         if (next < m.TraceNext() && m.Trace(next).empty()) next = m.TraceNext();  // overwritten
     } while (follow && !s_interrupted);
+    if (!vcd.Close()) return Error("cannot write %s: %s", vcdShown.c_str(), vcd.Error());
     return kExitOk;
 }
 
 }  // namespace
 
 int RunSim(int argc, char** argv) {
-    static const option kOptions[] = {
-        {"machine", required_argument, nullptr, 'm'},
-        {"help", no_argument, nullptr, 'h'},
-        {nullptr, 0, nullptr, 0},
-    };
     ZynDrvXSettings settings{};
     settings.size = sizeof settings;
     ZynDrvXGetSettings(&settings);
-    std::string machine = settings.simMachine;
-    opterr = 0;
-    int c;
-    while ((c = getopt_long(argc, argv, "+m:h", kOptions, nullptr)) != -1) {
-        if (c == 'h') {
-            Help();
-            return kExitOk;
-        }
-        if (c != 'm') return UsageError("sim", "unknown option '%s'", argv[optind - 1]);
-        machine = optarg;
-    }
-    if (optind >= argc) return UsageError("sim", "no sim command given");
-    const int first = optind;
-    const std::string command = argv[first];
-    if (command == "capture" || command == "import") {
-        // Both describe a PC; capture reads the one the driver layer runs on, which
-        // --machine may name.
-        if (command == "capture" && machine != settings.simMachine &&
-            ZynDrvXStartSimulator(machine.c_str()) == 0)
+    const char* machine = settings.simMachine;
+    bool json = false, follow = false;
+    const char* vcdPath = nullptr;
+    const char* output = nullptr;
+    Operands args;
+    if (const int status = ParseOptions(argc, argv, "sim", Help,
+                                        {{"machine", 'm', nullptr, &machine},
+                                         {"json", 'j', &json},
+                                         {"follow", 'f', &follow},
+                                         {"vcd", 'o', nullptr, &vcdPath},
+                                         {"output", 'O', nullptr, &output}},
+                                        args);
+        status >= 0)
+        return status;
+    if (args.empty()) return UsageError("sim", "no sim command given");
+    const std::string command = args[0];
+    args.erase(args.begin());
+    if (command != "inputs" && command != "reset" && command != "show" && command != "trace" &&
+        command != "capture" && command != "import")
+        return UsageError("sim", "unknown sim command '%s'", Shown(command.c_str()).c_str());
+    if (json && command != "show") return UsageError("sim", "--json belongs to 'sim show'");
+    if ((follow || vcdPath != nullptr) && command != "trace")
+        return UsageError("sim", "--%s belongs to 'sim trace'", follow ? "follow" : "vcd");
+    if (output != nullptr && command != "capture" && command != "import")
+        return UsageError("sim", "--output belongs to 'sim capture' and 'sim import'");
+    if (command != "inputs" && command != "import" && !args.empty())
+        return UsageError("sim", "%s takes no arguments, not '%s'", command.c_str(),
+                          Shown(args[0]).c_str());
+    // A copy: the settings' texts last only until the layer reads them again.
+    const std::string machineFile = machine;
+    const std::string written = output != nullptr ? output : "";
+    if (command == "import") return SimImport(args, written);
+    if (command == "capture") {
+        // It reads the PC the driver layer runs on, which --machine may name.
+        if (machineFile != settings.simMachine && ZynDrvXStartSimulator(machineFile.c_str()) == 0)
             return Error("%s", ZynDrvXLastError());
-        optind = 0;
-        return (command == "capture" ? RunSimCapture : RunSimImport)(argc - first, argv + first);
+        return SimCapture(written);
     }
-    if (machine.empty())
+    if (machineFile.empty())
         return UsageError("sim", "no simulated machine: set TARVEX_SIM or give --machine FILE");
     // The driver layer loads the machine as every program on it does, with the
     // state that the environment asks for.
-    if (ZynDrvXStartSimulator(machine.c_str()) == 0) return Error("%s", ZynDrvXLastError());
-    tarvexsim::Machine* m = tarvexsim::Machine::Active();
-    optind = 0;
-    if (command == "inputs") return Inputs(*m, argc - first, argv + first);
-    if (command == "reset") {
-        if (argc - first != 1) return UsageError("sim", "reset takes no arguments");
-        m->PowerOn();
-        return kExitOk;
-    }
-    if (command == "show") return Show(*m, argc - first, argv + first);
-    if (command == "trace") return Trace(*m, argc - first, argv + first);
-    return UsageError("sim", "unknown sim command '%s'", command.c_str());
+    if (ZynDrvXStartSimulator(machineFile.c_str()) == 0) return Error("%s", ZynDrvXLastError());
+    tarvexsim::Machine& m = *tarvexsim::Machine::Active();
+    if (command == "inputs") return Inputs(m, args);
+    if (command == "show") return Show(m, json);
+    if (command == "trace") return Trace(m, follow, vcdPath);
+    m.PowerOn();
+    return kExitOk;
 }
 
 }  // namespace tarvex

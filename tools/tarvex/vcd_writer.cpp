@@ -1,16 +1,37 @@
 #include "vcd_writer.h"
 
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 
 namespace tarvex {
 
 bool VcdWriter::Open(const std::string& path) {
     file_ = std::fopen(path.c_str(), "w");
+    error_ = file_ != nullptr ? 0 : errno;
     return file_ != nullptr;
 }
 
 VcdWriter::~VcdWriter() {
     if (file_ != nullptr) std::fclose(file_);
+}
+
+bool VcdWriter::Flushed() {
+    if (std::fflush(file_) == 0 && std::ferror(file_) == 0) return true;
+    error_ = errno != 0 ? errno : EIO;
+    return false;
+}
+
+bool VcdWriter::Close() {
+    std::FILE* file = file_;
+    file_ = nullptr;
+    if (file == nullptr || std::fclose(file) == 0) return true;
+    error_ = errno;
+    return false;
+}
+
+const char* VcdWriter::Error() const {
+    return std::strerror(error_);
 }
 
 int VcdWriter::AddSignal(const std::string& scope, const std::string& name, uint8_t initial) {
@@ -29,8 +50,8 @@ void VcdWriter::Value(const Signal& s) {
     std::fprintf(file_, "b%s %s\n", bits, s.code.c_str());
 }
 
-void VcdWriter::Start() {
-    if (file_ == nullptr) return;
+bool VcdWriter::Start() {
+    if (file_ == nullptr) return false;
     const std::time_t now = std::time(nullptr);
     char date[64];
     std::strftime(date, sizeof date, "%Y-%m-%d %H:%M:%S", std::localtime(&now));
@@ -49,19 +70,20 @@ void VcdWriter::Start() {
     for (const Signal& s : signals_) Value(s);
     std::fprintf(file_, "$end\n");
     lastTime_ = 0;
-    std::fflush(file_);
+    return Flushed();
 }
 
-void VcdWriter::Change(uint64_t timeNs, int signal, uint8_t value) {
-    if (file_ == nullptr || signal < 0 || static_cast<size_t>(signal) >= signals_.size()) return;
+bool VcdWriter::Change(uint64_t timeNs, int signal, uint8_t value) {
+    if (file_ == nullptr || signal < 0 || static_cast<size_t>(signal) >= signals_.size())
+        return false;
     Signal& s = signals_[static_cast<size_t>(signal)];
-    if (s.value == value) return;
+    if (s.value == value) return true;
     s.value = value;
     if (timeNs != lastTime_)
         std::fprintf(file_, "#%llu\n", static_cast<unsigned long long>(timeNs));
     lastTime_ = timeNs;
     Value(s);
-    std::fflush(file_);
+    return Flushed();
 }
 
 }  // namespace tarvex

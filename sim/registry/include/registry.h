@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tarvexsim {
@@ -32,13 +33,19 @@ struct RegistryValue {
 class RegistryKey {
   public:
     explicit RegistryKey(std::u16string name) : name_(std::move(name)) {}
+    // Takes the tree below apart level by level, so that a deep one cannot exhaust
+    // the stack.
+    ~RegistryKey();
+    RegistryKey(const RegistryKey&) = delete;
+    RegistryKey& operator=(const RegistryKey&) = delete;
 
     const std::u16string& name() const { return name_; }
 
     // The subkey of that name, made when absent.
     RegistryKey& Child(std::u16string_view name);
     const RegistryKey* FindChild(std::u16string_view name) const;
-    // Subkey `index` in enumeration order, or null past the last.
+    // Subkey `index` in enumeration order, or null past the last; O(1), so that
+    // enumerating every subkey by index is linear.
     const RegistryKey* ChildAt(size_t index) const;
     size_t ChildCount() const { return children_.size(); }
 
@@ -49,7 +56,11 @@ class RegistryKey {
   private:
     std::u16string name_;
     std::map<std::u16string, std::unique_ptr<RegistryKey>> children_;  // by folded name
+    // The children in enumeration order, listed again after a child was added
+    // (children are never removed, so a list as long as the map is current).
+    mutable std::vector<const RegistryKey*> order_;
     std::vector<RegistryValue> values_;
+    std::unordered_map<std::u16string, size_t> valueAt_;  // by folded name
 };
 
 class Registry {

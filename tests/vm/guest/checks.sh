@@ -77,7 +77,7 @@ tree)
     expect reset-makes-every-port-an-input 0xff "$out"
 
     # This PC as a machine file: the simulator runs as it, cards and IDs included.
-    run tarvex sim capture -o /tmp/captured.toml
+    run tarvex sim capture --output /tmp/captured.toml
     expect capture-of-the-real-bus 0 "$status"
     for args in scan list; do
         expect "captured-machine-$args" "$(tarvex $args)" \
