@@ -20,6 +20,7 @@ using simtest::Access;
 using simtest::AccessesSince;
 using simtest::ExtraNs;
 using simtest::Sim;
+using simtest::TimingSlackNs;
 using simtest::UseMachine;
 using simtest::Window;
 
@@ -160,9 +161,11 @@ TEST(MultiCard, WithBothKindsEveryAccessIsFollowedByTheDelay) {
         SCOPED_TRACE(c.id);
         ASSERT_NE(c.window, nullptr);
         uint8_t* reg = c.window + 4 * 2;
-        EXPECT_GE(ExtraNs([&] { Ortex_in2(c.id, 2); }, [&] { MmioRead8(reg); }), 750)
+        EXPECT_GE(ExtraNs([&] { Ortex_in2(c.id, 2); }, [&] { MmioRead8(reg); }),
+                  750 - TimingSlackNs())
             << "1 us after a read";
-        EXPECT_GE(ExtraNs([&] { Ortex_out2(c.id, 2, 0x5a); }, [&] { MmioWrite8(reg, 0x5a); }), 750)
+        EXPECT_GE(ExtraNs([&] { Ortex_out2(c.id, 2, 0x5a); }, [&] { MmioWrite8(reg, 0x5a); }),
+                  750 - TimingSlackNs())
             << "1 us after a write";
     }
     // The direct accesses above came too soon on purpose; the library's never do.

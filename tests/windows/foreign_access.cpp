@@ -1,7 +1,8 @@
 // Access violations that are no emulated register access end the process, with the
 // simulator's handler installed: a word load from a card's window, and a byte load
 // from a no-access page that belongs to no card. Prints what the emulated access
-// read, then makes the foreign access; "survived" means it was swallowed.
+// read, then makes the foreign access; "survived" means it was swallowed, and
+// "unhandled exception 0xc0000005" that it went on past the simulator's handler.
 // Usage: foreign_access window|elsewhere MACHINE_FILE
 #include <windows.h>
 
@@ -11,10 +12,24 @@
 #include "tarvex_mmio.h"
 #include "zyndrvx.h"
 
+namespace {
+
+// The last chance a program has at an exception nobody handled: it reaches here only
+// past the simulator's handler. The process ends with the exception's code, as
+// Windows would end it, without starting a debugger.
+LONG WINAPI Unhandled(EXCEPTION_POINTERS* exception) {
+    const DWORD code = exception->ExceptionRecord->ExceptionCode;
+    std::printf("unhandled exception 0x%08lx\n", code);
+    std::fflush(stdout);
+    TerminateProcess(GetCurrentProcess(), code);
+    return EXCEPTION_CONTINUE_SEARCH;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     if (argc != 3) return 2;
-    // The process ends as Windows ends it, without a debugger or a dialog.
-    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+    SetUnhandledExceptionFilter(Unhandled);
     _putenv_s("TARVEX_SIM", argv[2]);
     _putenv_s("TARVEX_SIM_STATE", "private");
     if (InitializeZynDrvX() != 1) {

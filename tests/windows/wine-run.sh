@@ -11,9 +11,15 @@ set -euo pipefail
 mkdir -p "$(dirname "$WINEPREFIX")"
 {
     flock 9
+    umask 077
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        # A new prefix, made by a server that ends with it.
+        wineboot -i 9>&- </dev/null >/dev/null 2>&1 || true
+        wineserver -w
+    fi
     if ! wineserver -k0 2>/dev/null; then
-        (umask 077 && wineserver -p 9>&- </dev/null >/dev/null 2>&1)
-        wine cmd /c exit 9>&- </dev/null >/dev/null 2>&1
+        wineserver -p 9>&- </dev/null >/dev/null 2>&1
+        wine cmd /c exit 9>&- </dev/null >/dev/null 2>&1 || true
     fi
 } 9>"$WINEPREFIX.lock"
 exec wine "$@" </dev/null
