@@ -193,15 +193,15 @@ uint8_t* Machine::Map(uint64_t length, uint64_t physAddr, std::string& error) {
             const uint64_t page = system.dwPageSize;
             const size_t size = static_cast<size_t>((c.windowLength + page - 1) / page * page);
             void* p = VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS);
-            if (p == nullptr ||
+            const bool reserved = p != nullptr;
 #else
             const auto page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
             const size_t size = static_cast<size_t>((c.windowLength + page - 1) / page * page);
             void* p = ::mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
                              -1, 0);
-            if (p == MAP_FAILED ||
+            const bool reserved = p != MAP_FAILED;
 #endif
-                !AddWindow(static_cast<uint8_t*>(p), size, static_cast<uint32_t>(i))) {
+            if (!reserved || !AddWindow(static_cast<uint8_t*>(p), size, static_cast<uint32_t>(i))) {
                 error = "cannot reserve the register window of a simulated card";
                 return nullptr;
             }
