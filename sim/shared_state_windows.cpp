@@ -157,7 +157,8 @@ std::string SharedStateName(const std::string& machinePath) {
     if (UnixSide(machinePath, unixPath, uid)) {
         std::snprintf(name, sizeof name, "/dev/shm/tarvex-sim-%u-%016" PRIx64, uid,
                       Fnv1a(0xcbf29ce484222325ull, unixPath.data(), unixPath.size()));
-        return DosPath(name);
+        const std::string path = DosPath(name);
+        if (!path.empty()) return path;
     }
     wchar_t folder[MAX_PATH];
     const DWORD n = GetEnvironmentVariableW(L"LOCALAPPDATA", folder, MAX_PATH);
