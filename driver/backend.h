@@ -38,8 +38,13 @@ struct Backend {
                          uint32_t& type, uint8_t* data, uint32_t& dataSize);
 };
 
+#if defined(_WIN32)
+// Windows, where no kernel driver of ours runs: every call fails and says so.
+extern const Backend kNoDriverBackend;
+#else
 // Linux /sys/bus/pci below the root directory of ZYNDRVX_ROOT (default "/").
 extern const Backend kSysfsBackend;
+#endif
 
 // The simulated machine named by TARVEX_SIM, from the simulator library.
 extern const Backend kSimBackend;

@@ -1,7 +1,11 @@
 // The simulated backend: the machine that TARVEX_SIM names, served by the simulator
 // library, which is loaded only now. A machine that cannot be loaded fails the
 // start; there is no fallback to real hardware.
+#if defined(_WIN32)
+#include "windows_sim_library.h"
+#else
 #include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <string>
@@ -19,6 +23,7 @@ const TarvexSimBackend* s_sim = nullptr;
 bool s_loaded = false;  // a machine is loaded
 std::string s_startError;
 
+#if !defined(_WIN32)
 // The simulator beside this library (the build and the install keep them in one
 // folder), else wherever the loader finds it.
 void* OpenSimulator(std::string& why) {
@@ -35,6 +40,7 @@ void* OpenSimulator(std::string& why) {
     why = error != nullptr ? error : "not found";
     return nullptr;
 }
+#endif
 
 const TarvexSimBackend* Simulator(std::string& why) {
     if (s_sim != nullptr) return s_sim;
@@ -44,7 +50,11 @@ const TarvexSimBackend* Simulator(std::string& why) {
         return nullptr;
     }
     using Entry = const TarvexSimBackend* (*)();
+#if defined(_WIN32)
+    const auto entry = reinterpret_cast<Entry>(SimulatorSymbol(handle, TARVEXSIM_BACKEND_ENTRY));
+#else
     const auto entry = reinterpret_cast<Entry>(dlsym(handle, TARVEXSIM_BACKEND_ENTRY));
+#endif
     const TarvexSimBackend* table = entry != nullptr ? entry() : nullptr;
     if (table == nullptr || table->version != TARVEXSIM_BACKEND_VERSION) {
         why = "the simulator library " TARVEXSIM_SONAME

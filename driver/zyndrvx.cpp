@@ -16,7 +16,11 @@ zyndrvx::Settings g_settings;
 // root; mappings already handed out are kept.
 bool Start() {
     g_settings = zyndrvx::ReadSettings();
+#if defined(_WIN32)
+    g_backend = g_settings.simMachine.empty() ? &zyndrvx::kNoDriverBackend : &zyndrvx::kSimBackend;
+#else
     g_backend = g_settings.simMachine.empty() ? &zyndrvx::kSysfsBackend : &zyndrvx::kSimBackend;
+#endif
     return g_backend->start(g_settings);
 }
 

@@ -20,6 +20,9 @@ packages=(
     dpkg-dev                # the Debian packages (dpkg-shlibdeps computes their dependencies)
     qemu-system-x86 cpio    # the tests on a real kernel under QEMU (its guest comes from
                             # Debian's kernel and busybox-static packages, fetched by them)
+    g++-mingw-w64-i686-posix binutils-mingw-w64-i686  # the 32-bit Windows build
+    googletest              # GoogleTest's sources, built for Windows
+    wine wine32             # its tests (wine32 needs the i386 architecture)
 )
 
 missing=()
@@ -33,5 +36,6 @@ if [ "$(id -u)" -ne 0 ]; then
     exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
+dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
 apt-get update
 apt-get install -y --no-install-recommends "${missing[@]}"

@@ -3,6 +3,9 @@
 // Linux). Header-only, with no state, so that each module that uses them has them.
 #pragma once
 
+#if defined(_WIN32)
+#include "crt_numbers_windows.h"
+#else
 #include <cstdint>
 #include <string_view>
 
@@ -63,3 +66,5 @@ inline uint32_t Strtoul32Hex(std::u16string_view text) {
     const auto value = static_cast<uint32_t>(v);
     return negative ? static_cast<uint32_t>(0u - value) : value;
 }
+
+#endif

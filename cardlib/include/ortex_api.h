@@ -10,7 +10,8 @@
 
 #if defined(_WIN32)
 #if defined(ORTEX_BUILDING)
-#define ORTEX_API __declspec(dllexport)
+/* Ortex_32.def exports each operation under its names and ordinal. */
+#define ORTEX_API
 #else
 #define ORTEX_API __declspec(dllimport)
 #endif

@@ -54,8 +54,14 @@ typedef struct TarvexSimBackend {
                         uint32_t* type, uint8_t* data, uint32_t* dataSize);
 } TarvexSimBackend;
 
+#if defined(_WIN32)
+#define TARVEXSIM_ENTRY_API __declspec(dllexport)
+#else
+#define TARVEXSIM_ENTRY_API __attribute__((visibility("default")))
+#endif
+
 /* The table, found by name TARVEXSIM_BACKEND_ENTRY. */
-__attribute__((visibility("default"))) const TarvexSimBackend* TarvexSimBackendTable(void);
+TARVEXSIM_ENTRY_API const TarvexSimBackend* TarvexSimBackendTable(void);
 
 #ifdef __cplusplus
 }

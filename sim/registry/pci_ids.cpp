@@ -1,11 +1,15 @@
 #include "pci_ids.h"
 
+#if !defined(_WIN32)
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -32,6 +36,21 @@ std::string NameAt(std::string_view line, size_t at) {
     return std::string(line.substr(start));
 }
 
+#if defined(_WIN32)
+// The whole file, read into memory: Windows has no mmap.
+class MappedFile {
+  public:
+    explicit MappedFile(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        text_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    std::string_view text() const { return text_; }
+
+  private:
+    std::string text_;
+};
+#else
 // The whole file, mapped read-only; unmapped with its owner.
 class MappedFile {
   public:
@@ -61,6 +80,7 @@ class MappedFile {
     const char* data_ = nullptr;
     size_t size_ = 0;
 };
+#endif
 
 }  // namespace
 

@@ -8,8 +8,16 @@
 
 #include "card_table.h"
 #include "ortex.h"
+#include "os_services.h"
 
 namespace {
+
+// Microseconds per tick of this platform's counter: 0.001 on Linux, 0.1 on Windows.
+double UsPerTick() {
+    int64_t frequency = 0;
+    OsQueryPerformanceFrequency(frequency);
+    return 1000000.0 / static_cast<double>(static_cast<uint32_t>(frequency));
+}
 
 void UseMachine(const char* name) {
     ::setenv("TARVEX_SIM", (std::string(TARVEX_CARDLIB_MACHINES "/") + name).c_str(), 1);
@@ -36,7 +44,7 @@ TEST(CardTable, CurrentWindowFollowsTheAccesses) {
     EXPECT_EQ(g_curKind, 2);
     EXPECT_EQ(g_mapRequest.length, 0x400u);
     EXPECT_EQ(g_mapRequest.physAddr, 0xfebff000u);
-    EXPECT_EQ(g_usPerTick, 0.001);
+    EXPECT_EQ(g_usPerTick, UsPerTick());
 
     Ortex_in2(0, 0);
     EXPECT_EQ(g_curBase, g_cardTable[0].base);
@@ -51,7 +59,7 @@ TEST(CardTable, CurrentWindowFollowsTheAccesses) {
     EXPECT_EQ(g_curBase, nullptr);
     EXPECT_EQ(g_curKind, 0);
     EXPECT_EQ(g_devKind, 2) << "close keeps the kind";
-    EXPECT_EQ(g_usPerTick, 0.001);
+    EXPECT_EQ(g_usPerTick, UsPerTick());
 }
 
 TEST(CardTable, FindCardCountsEvery0101CardBeforeAny494fCard) {

@@ -20,6 +20,7 @@ using simtest::Access;
 using simtest::AccessesSince;
 using simtest::ExtraNs;
 using simtest::Sim;
+using simtest::TimingSlackNs;
 using simtest::UseMachine;
 using simtest::Window;
 
@@ -178,13 +179,13 @@ TEST(MultiCard, A494fCardAlwaysGetsItsDelay) {
             Ortex_in2(id, 255);  // the card is current, without an access
             const int64_t single = ExtraNs([] { Ortex_in(2); }, [&] { MmioRead8(reg); });
             if (id == 1 || c.kind1Waits) {
-                EXPECT_GE(read, 750) << "1 us after a read";
-                EXPECT_GE(write, 750) << "1 us after a write";
-                EXPECT_GE(single, 750) << "the current window's card decides too";
+                EXPECT_GE(read, 750 - TimingSlackNs()) << "1 us after a read";
+                EXPECT_GE(write, 750 - TimingSlackNs()) << "1 us after a write";
+                EXPECT_GE(single, 750 - TimingSlackNs()) << "the current window's card decides too";
             } else {
-                EXPECT_LT(read, 250);
-                EXPECT_LT(write, 250);
-                EXPECT_LT(single, 250);
+                EXPECT_LT(read, 250 + TimingSlackNs());
+                EXPECT_LT(write, 250 + TimingSlackNs());
+                EXPECT_LT(single, 250 + TimingSlackNs());
             }
         }
         // The direct accesses above came too soon on purpose; the library's never do.

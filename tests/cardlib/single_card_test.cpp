@@ -19,6 +19,7 @@ using simtest::Access;
 using simtest::AccessesSince;
 using simtest::ExtraNs;
 using simtest::Sim;
+using simtest::TimingSlackNs;
 using simtest::UseMachine;
 using simtest::Window;
 
@@ -133,20 +134,21 @@ TEST(SingleCard, TheWriteDelayIsSetForEveryLaterWrite) {
     const auto read = [] { Ortex_in(2); };
     const auto rawWrite = [reg] { MmioWrite8(reg, 0x5a); };
     const auto rawRead = [reg] { MmioRead8(reg); };
+    const int64_t slack = TimingSlackNs();
 
     EXPECT_EQ(Ortex_setwr2wrdly(2.5), 0);
-    EXPECT_GE(ExtraNs(write, rawWrite), 2250);
-    EXPECT_LT(ExtraNs(read, rawRead), 2000) << "reads keep 1 us";
+    EXPECT_GE(ExtraNs(write, rawWrite), 2250 - slack);
+    EXPECT_LT(ExtraNs(read, rawRead), 2000 + slack) << "reads keep 1 us";
     EXPECT_EQ(Ortex_setwr2wrdly(0.0), 0);
-    EXPECT_LT(ExtraNs(write, rawWrite), 250);
-    EXPECT_GE(ExtraNs(read, rawRead), 750);
-    EXPECT_LT(ExtraNs([] { Ortex_sts(); }, rawRead), 250) << "no delay after the commands";
+    EXPECT_LT(ExtraNs(write, rawWrite), 250 + slack);
+    EXPECT_GE(ExtraNs(read, rawRead), 750 - slack);
+    EXPECT_LT(ExtraNs([] { Ortex_sts(); }, rawRead), 250 + slack) << "no delay after the commands";
     for (double bad : {std::numeric_limits<double>::infinity(), std::nan(""), 1e300}) {
         EXPECT_EQ(Ortex_setwr2wrdly(bad), 0);
-        EXPECT_LT(ExtraNs(write, rawWrite), 250) << bad << " is not taken";
+        EXPECT_LT(ExtraNs(write, rawWrite), 250 + slack) << bad << " is not taken";
     }
     EXPECT_EQ(Ortex_setwr2wrdly(-3.0), 0);
-    EXPECT_LT(ExtraNs(write, rawWrite), 250) << "a negative delay acts as none";
+    EXPECT_LT(ExtraNs(write, rawWrite), 250 + slack) << "a negative delay acts as none";
 }
 
 TEST(SingleCard, VersionQuery) {

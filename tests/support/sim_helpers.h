@@ -4,6 +4,9 @@
 
 #include <stdlib.h>
 #include <time.h>
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 #include <algorithm>
 #include <cstdint>
@@ -56,6 +59,26 @@ inline uint64_t NowNs() {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec);
+}
+
+// The step of the counter that the library waits on, in ns: 1 on Linux, 100 for
+// the 10 MHz counter of Wine. Timing thresholds allow three steps either way: what
+// quantisation takes off or adds to a measured difference, and a wait that reads the
+// counter without waiting.
+inline int64_t CounterStepNs() {
+#if defined(_WIN32)
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    return 1000000000 / frequency.QuadPart;
+#else
+    timespec resolution;
+    clock_getres(CLOCK_MONOTONIC, &resolution);
+    return static_cast<int64_t>(resolution.tv_sec) * 1000000000 + resolution.tv_nsec;
+#endif
+}
+
+inline int64_t TimingSlackNs() {
+    return 3 * CounterStepNs();
 }
 
 // The median time a call takes beyond the same access made directly, so that what

@@ -218,10 +218,10 @@ int RunIrq(int argc, char** argv) {
         return UsageError("irq", "CARD must be a card ID from 0 to 3, not '%s'",
                           Shown(args[0]).c_str());
     const char* what = args[1];
-    int32_t (*command)() = EqualsIgnoringCase(what, "on")    ? Ortex_enint
-                           : EqualsIgnoringCase(what, "off") ? Ortex_disint
-                           : EqualsIgnoringCase(what, "ack") ? Ortex_ackint
-                                                             : nullptr;
+    int32_t(ORTEX_CALL * command)() = EqualsIgnoringCase(what, "on")    ? Ortex_enint
+                                      : EqualsIgnoringCase(what, "off") ? Ortex_disint
+                                      : EqualsIgnoringCase(what, "ack") ? Ortex_ackint
+                                                                        : nullptr;
     if (command == nullptr)
         return UsageError("irq", "the action must be 'on', 'off' or 'ack', not '%s'",
                           Shown(what).c_str());

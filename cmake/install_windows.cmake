@@ -1,0 +1,11 @@
+# What `cmake --install` puts in place on Windows: the DLLs and tarvex.exe in bin,
+# the import libraries and the .def files of Ortex_32.dll in lib, the headers and
+# the demo machine.
+install(TARGETS Ortex_32 ZynDrvX32 tarvex RUNTIME DESTINATION bin ARCHIVE DESTINATION lib)
+install(FILES $<TARGET_FILE:TarvexSim> DESTINATION bin)
+install(FILES ${CMAKE_ARCHIVE_OUTPUT_DIRECTORY}/libOrtex_32_plain.a
+    cardlib/windows/Ortex_32.def cardlib/windows/Ortex_32_plain.def DESTINATION lib)
+install(FILES cardlib/include/ortex.h cardlib/include/ortex_api.h cardlib/include/ortex_ext.h
+    cardlib/card/tarvex_card.h driver/include/zyndrvx.h driver/include/zyndrvx_ext.h
+    DESTINATION include)
+install(FILES sim/machines/demo.toml DESTINATION share/tarvex/machines)

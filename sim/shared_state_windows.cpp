@@ -1,0 +1,315 @@
+// The cards' state on Windows: a named mapping of a file that only this user can
+// reach, laid out exactly as on Linux (no field depends on the word size), so that
+// a Linux and a Windows process on one machine file can share one bench.
+#include <windows.h>
+// After windows.h, which they need.
+#include <sddl.h>
+
+#include <cinttypes>
+#include <cstddef>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "card_model.h"
+#include "shared_state.h"
+#include "simulator.h"
+
+namespace tarvexsim {
+namespace {
+
+constexpr uint64_t kReady = 0x5441525645585349;  // "TARVEXSI"
+constexpr uint32_t kLayoutVersion = 1;
+constexpr uint32_t kTraceCapacity = 1u << 16;
+
+static_assert(sizeof(SharedHeader) == 32 && offsetof(SharedHeader, fingerprint) == 8 &&
+                  offsetof(SharedHeader, traceNext) == 24,
+              "the shared header is laid out as on Linux");
+static_assert(sizeof(SharedCard) == 48 && sizeof(TraceSlot) == 24,
+              "the shared cards and trace are laid out as on Linux");
+
+size_t Align(size_t n) {
+    return (n + 63) & ~size_t{63};
+}
+
+struct Layout {
+    size_t cardsAt, traceAt, size;
+};
+
+Layout LayoutFor(size_t cards) {
+    Layout l;
+    l.cardsAt = Align(sizeof(SharedHeader));
+    l.traceAt = Align(l.cardsAt + cards * sizeof(SharedCard));
+    l.size = l.traceAt + size_t{kTraceCapacity} * sizeof(TraceSlot);
+    return l;
+}
+
+uint64_t Fnv1a(uint64_t hash, const void* data, size_t size) {
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3ull;
+    return hash;
+}
+
+template <typename T>
+uint64_t Mix(uint64_t hash, const T& value) {
+    return Fnv1a(hash, &value, sizeof value);
+}
+
+// Every item has the width it has on 64-bit Linux.
+uint64_t Fingerprint(const MachineDesc& m) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    h = Mix(h, kLayoutVersion);
+    h = Mix(h, kTraceCapacity);
+    h = Mix(h, uint64_t{m.cards.size()});
+    for (const CardDesc& c : m.cards) {
+        h = Mix(h, c.kind);
+        h = Mix(h, c.cardId);
+        h = Mix(h, c.bar0);
+        for (const ConnectorDesc& k : c.connectors) {
+            h = Mix(h, k.loopback);
+            h = Mix(h, k.levels);
+        }
+    }
+    return h;
+}
+
+uint64_t PowerOnInputs(const CardDesc& c) {
+    uint64_t inputs = 0;
+    for (size_t p = 0; p < 6; ++p)
+        inputs = WithInputLevel(inputs, static_cast<int>(p), c.connectors[p / 3].levels[p % 3]);
+    return inputs;
+}
+
+std::wstring Wide(const std::string& text) {
+    const int n =
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring out(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
+    return out;
+}
+
+std::string Narrow(const wchar_t* text) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+    std::string out(n > 0 ? static_cast<size_t>(n) : 1, '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
+    out.pop_back();
+    return out;
+}
+
+std::string SystemMessage(DWORD code) {
+    char text[512];
+    const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                   nullptr, code, 0, text, sizeof text, nullptr);
+    std::string message(text, n);
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
+                                message.back() == ' ' || message.back() == '.'))
+        message.pop_back();
+    return message.empty() ? "error " + std::to_string(code) : message;
+}
+
+// A function that Wine's kernel32 exports to Windows programs; null on Windows.
+template <typename Function>
+Function WineFunction(const char* name) {
+    const FARPROC function = GetProcAddress(GetModuleHandleW(L"kernel32.dll"), name);
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(function));
+}
+
+// A Unix path as Windows programs reach it under Wine, or "".
+std::string DosPath(const char* unixPath) {
+    const auto toDos = WineFunction<wchar_t* (*)(const char*)>("wine_get_dos_file_name");
+    wchar_t* dos = toDos != nullptr ? toDos(unixPath) : nullptr;
+    if (dos == nullptr) return "";
+    const std::string path = Narrow(dos);
+    HeapFree(GetProcessHeap(), 0, dos);
+    return path;
+}
+
+// Under Wine, the machine file's Unix path; false on Windows itself.
+bool UnixPath(const std::string& machinePath, std::string& unixPath) {
+    const auto toUnix = WineFunction<char* (*)(const wchar_t*)>("wine_get_unix_file_name");
+    char* path = toUnix != nullptr ? toUnix(Wide(machinePath).c_str()) : nullptr;
+    if (path == nullptr) return false;
+    unixPath = path;
+    HeapFree(GetProcessHeap(), 0, path);
+    return true;
+}
+
+}  // namespace
+
+// The file that holds a machine's state. Under Wine, with a state folder that the
+// environment names (a Unix path, XDG_RUNTIME_DIR say), it is the file a Linux
+// process on the same machine file uses, tarvex-sim-HASH there with HASH taken from
+// the machine file's Unix path, so that both see one bench; otherwise it lies in
+// the user's own local application data, HASH taken from the machine file's path.
+std::string SharedStatePath(const std::string& stateDir, const std::string& machinePath) {
+    char name[64];
+    std::string unixPath;
+    if (!stateDir.empty() && stateDir[0] == '/' && UnixPath(machinePath, unixPath)) {
+        std::snprintf(name, sizeof name, "/tarvex-sim-%016" PRIx64,
+                      Fnv1a(0xcbf29ce484222325ull, unixPath.data(), unixPath.size()));
+        const std::string path = DosPath((stateDir + name).c_str());
+        if (!path.empty()) return path;
+    }
+    wchar_t folder[MAX_PATH];
+    const DWORD n = GetEnvironmentVariableW(L"LOCALAPPDATA", folder, MAX_PATH);
+    const std::string base = n > 0 && n < MAX_PATH ? Narrow(folder) : ".";
+    std::snprintf(name, sizeof name, "\\tarvex-sim-%016" PRIx64,
+                  Fnv1a(0xcbf29ce484222325ull, machinePath.data(), machinePath.size()));
+    return base + name;
+}
+
+void SharedState::PowerOn(const MachineDesc& machine) const {
+    for (size_t i = 0; i < machine.cards.size(); ++i) {
+        SharedCard& c = cards_[i];
+        c.inputs.store(PowerOnInputs(machine.cards[i]));
+        c.state.store(PowerOnState());
+        c.lastAccess.store(0);
+        c.accesses.store(0);
+        c.stray.store(0);
+        c.violations.store(0);
+    }
+}
+
+namespace {
+
+// Only the user who runs this process may open the file: the ACL grants its SID all
+// access and nobody else any (under Wine, the file's Unix mode is 0600).
+class UserOnly {
+  public:
+    UserOnly() {
+        HANDLE token = nullptr;
+        if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token) == 0) return;
+        alignas(TOKEN_USER) unsigned char buffer[256];
+        DWORD size = 0;
+        wchar_t* sid = nullptr;
+        if (GetTokenInformation(token, TokenUser, buffer, sizeof buffer, &size) != 0 &&
+            ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &sid) != 0) {
+            const std::wstring sddl = L"D:P(A;;FA;;;" + std::wstring(sid) + L")";
+            ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
+                                                                 &descriptor_, nullptr);
+            LocalFree(sid);
+        }
+        CloseHandle(token);
+        attributes_.nLength = sizeof attributes_;
+        attributes_.lpSecurityDescriptor = descriptor_;
+    }
+    ~UserOnly() { LocalFree(descriptor_); }
+    UserOnly(const UserOnly&) = delete;
+    UserOnly& operator=(const UserOnly&) = delete;
+
+    // Null when the user's SID cannot be had: the file is then not made at all.
+    SECURITY_ATTRIBUTES* attributes() { return descriptor_ != nullptr ? &attributes_ : nullptr; }
+
+  private:
+    PSECURITY_DESCRIPTOR descriptor_ = nullptr;
+    SECURITY_ATTRIBUTES attributes_{};
+};
+
+// Maps the whole of an open state file under a name that belongs to that file
+// alone, so that a file made anew never meets the mapping of its predecessor.
+void* MapFile(HANDLE file, size_t size) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileInformationByHandle(file, &info) == 0) return nullptr;
+    wchar_t name[96];
+    std::swprintf(name, sizeof name / sizeof name[0], L"Local\\tarvex-sim-%08lx-%08lx%08lx",
+                  info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow);
+    HANDLE mapping =
+        CreateFileMappingW(file, nullptr, PAGE_READWRITE, 0, static_cast<DWORD>(size), name);
+    if (mapping == nullptr) return nullptr;
+    void* base = MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, size);
+    CloseHandle(mapping);
+    return base;
+}
+
+}  // namespace
+
+bool SharedState::Open(const MachineDesc& machine, const std::string& name, SharedState& out,
+                       std::string& error) {
+    const Layout layout = LayoutFor(machine.cards.size());
+    const uint64_t fingerprint = Fingerprint(machine);
+    void* base = nullptr;
+    bool fresh = true;
+
+    if (name.empty()) {
+        base = VirtualAlloc(nullptr, layout.size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+        if (base == nullptr) {
+            error = "cannot allocate the simulated cards' state: " + SystemMessage(GetLastError());
+            return false;
+        }
+    } else {
+        const std::wstring path = Wide(name);
+        UserOnly userOnly;
+        if (userOnly.attributes() == nullptr) {
+            error = "cannot make shared state " + name +
+                    " private to this user: " + SystemMessage(GetLastError());
+            return false;
+        }
+        for (int attempt = 0; attempt < 2 && base == nullptr; ++attempt) {
+            constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+            HANDLE file =
+                CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, kShare,
+                            userOnly.attributes(), CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+            fresh = file != INVALID_HANDLE_VALUE;
+            if (!fresh && GetLastError() == ERROR_FILE_EXISTS)
+                file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, kShare, nullptr,
+                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+            if (file == INVALID_HANDLE_VALUE) {
+                error = "cannot open shared state " + name + ": " + SystemMessage(GetLastError());
+                return false;
+            }
+            LARGE_INTEGER size{};
+            GetFileSizeEx(file, &size);
+            if (!fresh && static_cast<uint64_t>(size.QuadPart) != layout.size) {
+                // Made for another machine layout: start again from power-on.
+                CloseHandle(file);
+                DeleteFileW(path.c_str());
+                continue;
+            }
+            base = MapFile(file, layout.size);
+            const DWORD mapError = GetLastError();
+            CloseHandle(file);
+            if (base == nullptr) {
+                error = "cannot map shared state " + name + ": " + SystemMessage(mapError);
+                if (fresh) DeleteFileW(path.c_str());
+                return false;
+            }
+            if (!fresh) {
+                auto* header = static_cast<SharedHeader*>(base);
+                // Its creator may still be setting it up; one that died doing so
+                // leaves it unready, and it is set up again here.
+                for (int i = 0; i < 200 && header->ready.load(std::memory_order_acquire) != kReady;
+                     ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                if (header->ready.load(std::memory_order_acquire) != kReady) {
+                    fresh = true;
+                } else if (header->fingerprint != fingerprint) {
+                    UnmapViewOfFile(base);
+                    base = nullptr;
+                    DeleteFileW(path.c_str());
+                }
+            }
+        }
+        if (base == nullptr) {
+            error = "cannot set up shared state " + name;
+            return false;
+        }
+    }
+
+    out.header_ = static_cast<SharedHeader*>(base);
+    out.cards_ = reinterpret_cast<SharedCard*>(static_cast<char*>(base) + layout.cardsAt);
+    out.trace_ = reinterpret_cast<TraceSlot*>(static_cast<char*>(base) + layout.traceAt);
+    out.name_ = name;
+    if (fresh) {
+        SharedHeader& h = *out.header_;
+        h.fingerprint = fingerprint;
+        h.cardCount = static_cast<uint32_t>(machine.cards.size());
+        h.traceCapacity = kTraceCapacity;
+        h.traceNext.store(0);
+        out.PowerOn(machine);
+        h.ready.store(kReady, std::memory_order_release);
+    }
+    return true;
+}
+
+}  // namespace tarvexsim

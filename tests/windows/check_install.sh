@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the Windows build into a temporary prefix and builds the C application on
+# the installed ortex.h and import library, then runs it from the prefix's bin on
+# the installed demo machine. The installed DLLs must need nothing but Windows' own
+# DLLs and each other: no runtime DLL of the compiler, no simulator at load time.
+# Usage: check_install.sh BUILD SOURCE C_COMPILER OBJDUMP
+set -euo pipefail
+build=$1 source=$2 cc=$3 objdump=$4
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+"$cc" -Wall -Wextra -Werror -I"$prefix/include" "$source/tests/windows/c_client.c" \
+    -L"$prefix/lib" -lOrtex_32 -o "$prefix/bin/c_client.exe"
+output=$("$source/tests/windows/wine-run.sh" "$prefix/bin/c_client.exe" \
+    "$prefix/share/tarvex/machines/demo.toml" | tr -d '\r')
+grep -qx 'all checks passed' <<<"$output" || { echo "the installed application failed:"; echo "$output"; exit 1; }
+
+allowed='^(KERNEL32|ADVAPI32|msvcrt|ZynDrvX32)\.dll$'
+for dll in Ortex_32 ZynDrvX32 TarvexSim; do
+    needs=$("$objdump" -p "$prefix/bin/$dll.dll" | awk '/DLL Name:/ {print $3}')
+    if grep -Evq "$allowed" <<<"$needs"; then
+        echo "$dll.dll needs more than Windows' own DLLs: $(tr '\n' ' ' <<<"$needs")"
+        exit 1
+    fi
+done
+for file in lib/libOrtex_32.dll.a lib/libOrtex_32_plain.a lib/libZynDrvX32.dll.a lib/Ortex_32.def \
+    lib/Ortex_32_plain.def bin/tarvex.exe include/ortex.h include/zyndrvx_ext.h; do
+    [ -f "$prefix/$file" ] || { echo "$file is not installed"; exit 1; }
+done
+echo "install: the C application builds and runs on the installed DLLs, which need only Windows' own"
