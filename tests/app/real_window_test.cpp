@@ -318,8 +318,14 @@ TEST(RealWindow, ASecondStartDuringTheStartUpEndsAndTheFirstComesForward) {
         ASSERT_TRUE(status) << "the second start ended";
         EXPECT_EQ(*status, 0);
         EXPECT_FALSE(bench.Shows(kFrame)) << "before the first showed its frame";
-        if (noCard)
-            bench.Run("xdotool windowactivate --sync " + bench.Find(kNoCardBox) + " key Return");
+        if (noCard) {
+            const std::string box = bench.Find(kNoCardBox);
+            for (int attempt = 0; attempt < 5 && bench.Shows(kNoCardBox); ++attempt) {
+                bench.Run("xdotool windowactivate --sync " + box + " key Return");
+                for (int i = 0; i < 50 && bench.Shows(kNoCardBox); ++i)
+                    std::this_thread::sleep_for(20ms);
+            }
+        }
         const std::string frame = bench.Find(kFrame);
         ASSERT_FALSE(frame.empty());
         std::string active;
