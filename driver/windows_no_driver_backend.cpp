@@ -27,6 +27,10 @@ uint8_t* Map(uint64_t, uint64_t) {
 
 void Idle() {}
 
+std::vector<uint16_t> Functions() {
+    return {};
+}
+
 std::vector<uint8_t> RootBuses() {
     return {0};
 }
@@ -54,7 +58,7 @@ bool RegEnumValue(const void*, uint32_t, char16_t*, uint32_t, uint32_t&, uint8_t
 }  // namespace
 
 const Backend kNoDriverBackend = {
-    "none",     Start,      ConfigRead,      Idle,         Map, Idle, RootBuses, Version,
+    "none",     Start,      ConfigRead,      Idle,         Map, Idle, RootBuses, Functions, Version,
     RegOpenKey, RegEnumKey, RegQueryInfoKey, RegEnumValue,
 };
 

@@ -37,7 +37,8 @@ std::string Address(const PciAddress& a) {
 std::string ConfigTable(const char* table, const std::vector<uint8_t>& config) {
     std::string out = std::string("[") + table + ".config]\n";
     for (size_t offset = 0; offset + 4 <= config.size() && offset < 256; offset += 4)
-        out += Text("0x%02zx = 0x%08" PRIx32 "\n", offset, Dword(config, offset));
+        out += Text("0x%02x = 0x%08" PRIx32 "\n", static_cast<unsigned>(offset),
+                    Dword(config, offset));
     return out;
 }
 
@@ -175,8 +176,8 @@ bool ParseLspciDump(const std::string& text, const std::string& name, CapturedMa
                 return fail("an offset must be hexadecimal");
             std::vector<uint8_t>& config = functions.back().config;
             if (offset != config.size())
-                return fail(Text("configuration bytes at offset %x where offset %zx comes next",
-                                 offset, config.size()));
+                return fail(Text("configuration bytes at offset %x where offset %x comes next",
+                                 offset, static_cast<unsigned>(config.size())));
             if (line.size() != colon + 1 + 16 * 3)
                 return fail("a line of configuration bytes holds 16 bytes");
             for (size_t i = 0; i < 16; ++i) {

@@ -21,7 +21,7 @@ namespace {
 
 constexpr uint64_t kReady = 0x5441525645585349;  // "TARVEXSI"
 constexpr uint32_t kLayoutVersion = 1;
-constexpr uint32_t kTraceCapacity = 1u << 16;
+constexpr uint32_t kTraceCapacity = SharedState::kTraceCapacity;
 
 static_assert(sizeof(SharedHeader) == 32 && offsetof(SharedHeader, fingerprint) == 8 &&
                   offsetof(SharedHeader, traceNext) == 24,
@@ -299,7 +299,7 @@ bool SharedState::Open(const MachineDesc& machine, const std::string& name, Shar
     out.header_ = static_cast<SharedHeader*>(base);
     out.cards_ = reinterpret_cast<SharedCard*>(static_cast<char*>(base) + layout.cardsAt);
     out.trace_ = reinterpret_cast<TraceSlot*>(static_cast<char*>(base) + layout.traceAt);
-    out.name_ = name;
+    out.path_ = name;
     if (fresh) {
         SharedHeader& h = *out.header_;
         h.fingerprint = fingerprint;

@@ -337,6 +337,7 @@ TEST_F(SimCardDeathTest, FaultsOutsideTheWindowsStillCrash) {
                  "accessed other than by a byte access of cardlib/card/tarvex_mmio.h");
 }
 
+#if !defined(_WIN32)
 // What the program's own SIGSEGV handler, installed before the simulator's, gets:
 // every fault that is no emulated access, and every SIGSEGV a process sends, as it
 // would without the simulator; a handler on an alternate stack gets a stack overflow.
@@ -468,5 +469,7 @@ INSTANTIATE_TEST_SUITE_P(
         ChainCase{"AHandlerOnTheAlternateStackGetsAStackOverflow", Before::kAltStackHandler,
                   How::kStackOverflow, 3, "handler before: a fault"}),
     [](const auto& param) { return std::string(param.param.name); });
+
+#endif
 
 }  // namespace

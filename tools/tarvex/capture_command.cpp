@@ -1,13 +1,11 @@
 // tarvex sim capture and tarvex sim import: a PC's PCI functions as a machine file,
 // so that the simulator runs as that PC: read from this machine through the driver
 // layer, or from an lspci dump sent by a user.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -103,20 +101,18 @@ int SimCapture(const std::string& output) {
 int SimImport(const Operands& args, const std::string& output) {
     if (args.size() != 1) return UsageError("sim", "expected import DUMP");
     const std::string path = args[0];
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return Error("cannot open %s: %s", path.c_str(), std::strerror(errno));
-    struct stat st {};
-    std::string text;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
-        static_cast<uint64_t>(st.st_size) > kMostDumpBytes) {
-        ::close(fd);
-        return Error("%s is not a regular file of at most %zu MB", path.c_str(),
-                     kMostDumpBytes >> 20);
-    }
-    text.resize(static_cast<size_t>(st.st_size));
-    const ssize_t n = ::read(fd, text.data(), text.size());
-    ::close(fd);
-    if (n != static_cast<ssize_t>(text.size())) return Error("cannot read %s", path.c_str());
+    // Only a regular file is opened, so that a FIFO in its place cannot hang the tool.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return Error("%s is not a regular file", Shown(path.c_str()).c_str());
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size > kMostDumpBytes)
+        return Error("%s is larger than %u MB", Shown(path.c_str()).c_str(),
+                     static_cast<unsigned>(kMostDumpBytes >> 20));
+    std::ifstream in(path, std::ios::binary);
+    std::string text(static_cast<size_t>(size), '\0');
+    if (!in.read(text.data(), static_cast<std::streamsize>(text.size())))
+        return Error("cannot read %s", Shown(path.c_str()).c_str());
     tarvexsim::CapturedMachine machine;
     std::string error;
     if (!tarvexsim::ParseLspciDump(text, path, machine, error)) return Error("%s", error.c_str());
