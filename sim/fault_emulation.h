@@ -1,12 +1,13 @@
 // Register windows of simulated cards: memory mapped without access rights, whose
-// accesses fault and are emulated by a SIGSEGV handler against the card model.
+// accesses fault and are emulated against the card model by the system's fault
+// handler (SIGSEGV on Linux, a vectored exception handler on Windows).
 //
 // The handler acts only on a fault inside a registered window at one of the two
-// instructions of cardlib/card/tarvex_mmio.h; any other fault, and a SIGSEGV that a
-// process sent, goes to the handler that was installed before (or the default
-// action), so real crashes still crash. It runs on the thread's alternate stack when
-// there is one. On the fault path there is no allocation, lock or stdio: only
-// atomics.
+// instructions of cardlib/card/tarvex_mmio.h; any other fault, and on Linux a
+// SIGSEGV that a process sent, goes to the handler that was installed before (or
+// the default action), so real crashes still crash. On Linux it runs on the
+// thread's alternate stack when there is one. On the fault path there is no
+// allocation, lock or stdio: only atomics.
 #pragma once
 
 #include <cstddef>

@@ -1,70 +1,17 @@
 // Register windows on Windows: pages reserved PAGE_NOACCESS, whose accesses raise an
-// access violation that a vectored exception handler emulates against the card
-// model. As on Linux, only the two instructions of cardlib/card/tarvex_mmio.h are
-// emulated; any other exception goes on to the handlers after this one (or ends the
-// process), so real crashes still crash. The handler allocates nothing and takes
-// no lock: only atomics.
+// access violation that a vectored exception handler hands to the shared emulation.
+// Any other exception goes on to the handlers after this one (or ends the process),
+// so real crashes still crash.
 #include <windows.h>
 
-#include <algorithm>
-#include <atomic>
-#include <limits>
-
 #include "fault_emulation.h"
-#include "tarvex_card.h"
+#include "fault_emulation_os.h"
 #include "tarvex_mmio.h"
-#include "trace.h"
 
 namespace tarvexsim {
 namespace {
 
-constexpr size_t kMaxWindows = 64;
-constexpr uint32_t kCalibrationCard = 0xFFFFFFFF;
-constexpr auto kReadGapNs = static_cast<uint64_t>(TARVEX_KIND2_READ_DELAY_US * 1000.0);
-// Noise in the timing of the emulation: an access short by less is not counted.
-constexpr uint64_t kTimingToleranceNs = 250;
-
-struct Window {
-    std::atomic<uintptr_t> base;
-    std::atomic<uintptr_t> size;
-    std::atomic<uint32_t> card;
-};
-
-Window s_windows[kMaxWindows];
-std::atomic<size_t> s_windowCount{0};
-
-std::atomic<const SharedState*> s_state{nullptr};
-std::atomic<const EmulatedCard*> s_cards{nullptr};
-std::atomic<uint8_t*> s_probePage{nullptr};
-std::atomic<uint64_t> s_overheadNs{std::numeric_limits<uint64_t>::max()};
 bool s_started = false;
-
-// The emulation's cost is taken as the smallest ever seen in this process, so that a
-// gap is never judged shorter than it was.
-void LowerOverhead(uint64_t candidate) {
-    uint64_t overhead = s_overheadNs.load(std::memory_order_relaxed);
-    while (candidate < overhead &&
-           !s_overheadNs.compare_exchange_weak(overhead, candidate, std::memory_order_relaxed)) {
-    }
-}
-
-const Window* FindWindow(uintptr_t address) {
-    const size_t n = s_windowCount.load(std::memory_order_acquire);
-    for (size_t i = 0; i < n; ++i) {
-        const uintptr_t base = s_windows[i].base.load(std::memory_order_relaxed);
-        if (address >= base && address - base < s_windows[i].size.load(std::memory_order_relaxed))
-            return &s_windows[i];
-    }
-    return nullptr;
-}
-
-void SayForeignAccess() {
-    static const char kMessage[] =
-        "tarvex-sim: a simulated register window was accessed other than by a byte "
-        "access of cardlib/card/tarvex_mmio.h\n";
-    DWORD written = 0;
-    WriteFile(GetStdHandle(STD_ERROR_HANDLE), kMessage, sizeof kMessage - 1, &written, nullptr);
-}
 
 LONG CALLBACK OnException(EXCEPTION_POINTERS* exception) {
     const uint64_t now = MonotonicNs();
@@ -72,53 +19,23 @@ LONG CALLBACK OnException(EXCEPTION_POINTERS* exception) {
     if (record.ExceptionCode != EXCEPTION_ACCESS_VIOLATION || record.NumberParameters < 2)
         return EXCEPTION_CONTINUE_SEARCH;
     CONTEXT& context = *exception->ContextRecord;
-    const uintptr_t address = record.ExceptionInformation[1];
-    const uintptr_t ip = context.Eip;
-    const Window* window = FindWindow(address);
-    // Code run from inside a window is no register access; its fetch faulted.
-    if (window == nullptr || FindWindow(ip) != nullptr) return EXCEPTION_CONTINUE_SEARCH;
-    const auto* code = reinterpret_cast<const uint8_t*>(ip);
-    const bool load = code[0] == TARVEX_MMIO_LOAD_OPCODE && code[1] == TARVEX_MMIO_MODRM;
-    const bool store = code[0] == TARVEX_MMIO_STORE_OPCODE && code[1] == TARVEX_MMIO_MODRM;
-    if (!(load || store) || context.Edx != address) {
-        SayForeignAccess();
-        return EXCEPTION_CONTINUE_SEARCH;
+    uintptr_t ax = context.Eax;
+    const Fault fault =
+        EmulateFault(record.ExceptionInformation[1], context.Eip, context.Edx, ax, now);
+    if (fault == Fault::Emulated) {
+        context.Eax = static_cast<DWORD>(ax);
+        context.Eip += TARVEX_MMIO_LENGTH;
+        return EXCEPTION_CONTINUE_EXECUTION;
     }
-    const uint32_t card = window->card.load(std::memory_order_relaxed);
-    const auto offset =
-        static_cast<uint32_t>(address - window->base.load(std::memory_order_relaxed));
-    const auto al = static_cast<uint8_t>(context.Eax & 0xFF);
-    uint8_t value = 0;
-    if (card != kCalibrationCard) value = EmulateAccess(card, offset, store, al, now);
-    if (load) context.Eax = (context.Eax & ~DWORD{0xFF}) | value;
-    context.Eip += TARVEX_MMIO_LENGTH;
-    return EXCEPTION_CONTINUE_EXECUTION;
-}
-
-bool StartProbe() {
-    SYSTEM_INFO system;
-    GetSystemInfo(&system);
-    void* page = VirtualAlloc(nullptr, system.dwPageSize, MEM_RESERVE | MEM_COMMIT, PAGE_NOACCESS);
-    if (page == nullptr ||
-        !AddWindow(static_cast<uint8_t*>(page), system.dwPageSize, kCalibrationCard))
-        return false;
-    s_probePage.store(static_cast<uint8_t*>(page), std::memory_order_relaxed);
-    return true;
+    if (fault == Fault::Foreign) {
+        DWORD written = 0;
+        WriteFile(GetStdHandle(STD_ERROR_HANDLE), kForeignAccessMessage,
+                  sizeof kForeignAccessMessage - 1, &written, nullptr);
+    }
+    return EXCEPTION_CONTINUE_SEARCH;
 }
 
 }  // namespace
-
-// One emulated access of the probe page, timed from outside: the exception round
-// trip as it stands now.
-uint64_t ProbeOverheadNs() {
-    uint8_t* page = s_probePage.load(std::memory_order_relaxed);
-    if (page == nullptr) return 0;
-    const uint64_t start = MonotonicNs();
-    MmioRead8(page);
-    const uint64_t cost = MonotonicNs() - start;
-    LowerOverhead(cost);
-    return cost;
-}
 
 // The performance counter in nanoseconds; its step is the counter's period.
 uint64_t MonotonicNs() {
@@ -133,23 +50,8 @@ uint64_t MonotonicNs() {
     return ticks / frequency * 1000000000u + ticks % frequency * 1000000000u / frequency;
 }
 
-bool AddWindow(uint8_t* base, size_t size, uint32_t card) {
-    const size_t i = s_windowCount.load(std::memory_order_relaxed);
-    if (i == kMaxWindows) return false;
-    s_windows[i].base.store(reinterpret_cast<uintptr_t>(base), std::memory_order_relaxed);
-    s_windows[i].size.store(size, std::memory_order_relaxed);
-    s_windows[i].card.store(card, std::memory_order_relaxed);
-    s_windowCount.store(i + 1, std::memory_order_release);
-    return true;
-}
-
-uint64_t AccessOverheadNs() {
-    return s_overheadNs.load(std::memory_order_relaxed);
-}
-
 bool StartFaultEmulation(const SharedState* state, const EmulatedCard* cards, std::string& error) {
-    s_state.store(state, std::memory_order_release);
-    s_cards.store(cards, std::memory_order_release);
+    UseCards(state, cards);
     if (s_started) return true;
     // First in line, so that no handler of the program sees an emulated access.
     if (AddVectoredExceptionHandler(1, OnException) == nullptr) {
@@ -157,60 +59,14 @@ bool StartFaultEmulation(const SharedState* state, const EmulatedCard* cards, st
         return false;
     }
     s_started = true;
-    if (!StartProbe()) {
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    void* page = VirtualAlloc(nullptr, system.dwPageSize, MEM_RESERVE | MEM_COMMIT, PAGE_NOACCESS);
+    if (page == nullptr || !UseProbePage(static_cast<uint8_t*>(page), system.dwPageSize)) {
         error = "cannot reserve the page that times the register emulation";
         return false;
     }
-    for (int i = 0; i < 16; ++i) ProbeOverheadNs();
     return true;
-}
-
-uint8_t EmulateAccess(uint32_t cardIndex, uint32_t offset, bool store, uint8_t value,
-                      uint64_t nowNs) {
-    const SharedState& state = *s_state.load(std::memory_order_acquire);
-    const EmulatedCard& card = s_cards.load(std::memory_order_acquire)[cardIndex];
-    SharedCard& shared = state.card(cardIndex);
-
-    const uint64_t inputs = shared.inputs.load(std::memory_order_acquire);
-    uint64_t old = shared.state.load(std::memory_order_acquire);
-    Access access = store ? ModelStore(card.model, old, inputs, offset, value)
-                          : ModelLoad(card.model, old, inputs, offset);
-    while (store &&
-           !shared.state.compare_exchange_weak(old, access.state, std::memory_order_acq_rel))
-        access = ModelStore(card.model, old, inputs, offset, value);
-
-    // Kind 2: the gap between the end of the card's last access and the start of this
-    // one, less the smallest exception round trip this process has seen (timed again
-    // at every access), as on Linux.
-    bool violation = false;
-    if (card.kind == TARVEX_KIND2) {
-        ProbeOverheadNs();
-        const uint64_t previous = shared.lastAccess.load(std::memory_order_acquire);
-        if (previous != 0) {
-            const uint64_t then = previous >> 1;
-            const uint64_t gap = nowNs > then ? nowNs - then : 0;
-            LowerOverhead(gap);
-            const uint64_t overhead = AccessOverheadNs();
-            const uint64_t need = (previous & 1) != 0 ? card.writeGapNs : kReadGapNs;
-            violation = (gap > overhead ? gap - overhead : 0) + kTimingToleranceNs < need;
-        }
-    }
-    shared.accesses.fetch_add(1, std::memory_order_relaxed);
-    if (access.stray) shared.stray.fetch_add(1, std::memory_order_relaxed);
-    if (violation) shared.violations.fetch_add(1, std::memory_order_relaxed);
-
-    TraceEntry entry{};
-    entry.timeNs = nowNs;
-    entry.card = cardIndex;
-    entry.offset = offset;
-    entry.store = store;
-    entry.value = store ? value : access.value;
-    entry.stray = access.stray;
-    entry.violation = violation;
-    AppendTrace(state, entry);
-    if (card.kind == TARVEX_KIND2)
-        shared.lastAccess.store(MonotonicNs() << 1 | (store ? 1 : 0), std::memory_order_release);
-    return access.value;
 }
 
 }  // namespace tarvexsim

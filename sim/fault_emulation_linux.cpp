@@ -1,0 +1,119 @@
+// Register windows on Linux: pages mapped PROT_NONE, whose accesses raise SIGSEGV;
+// the handler hands them to the shared emulation and everything else to the handler
+// installed before it.
+#include <signal.h>
+#include <sys/mman.h>
+#include <time.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "fault_emulation.h"
+#include "fault_emulation_os.h"
+#include "tarvex_mmio.h"
+
+namespace tarvexsim {
+namespace {
+
+struct sigaction s_previous;
+bool s_started = false;
+
+// Hands a signal that is not ours to the handler installed before us, as it would
+// have had it without the simulator. Without one, a fault gets the default action:
+// restored, it ends the process when the faulting instruction runs again. A signal
+// that a process sent (kill, raise: si_code <= 0) is no fault: ignored when it was
+// ignored before, else the default action at once.
+void Chain(int sig, siginfo_t* info, void* context) {
+    const bool installed = s_previous.sa_handler != SIG_DFL && s_previous.sa_handler != SIG_IGN;
+    if (installed && (s_previous.sa_flags & SA_SIGINFO) != 0) {
+        s_previous.sa_sigaction(sig, info, context);
+        return;
+    }
+    if (installed) {
+        s_previous.sa_handler(sig);
+        return;
+    }
+    const bool sent = info->si_code <= 0;
+    if (sent && s_previous.sa_handler == SIG_IGN) return;
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(SIGSEGV, &fallback, nullptr);
+    if (sent) raise(sig);
+}
+
+#if defined(__x86_64__)
+constexpr int kRegIp = REG_RIP;
+constexpr int kRegAx = REG_RAX;
+constexpr int kRegDx = REG_RDX;
+#elif defined(__i386__)
+constexpr int kRegIp = REG_EIP;
+constexpr int kRegAx = REG_EAX;
+constexpr int kRegDx = REG_EDX;
+#endif
+
+#if defined(__x86_64__) || defined(__i386__)
+void OnFault(int sig, siginfo_t* info, void* context) {
+    const uint64_t now = MonotonicNs();
+    // A signal sent by a process carries no fault address.
+    if (info->si_code <= 0) return Chain(sig, info, context);
+    greg_t* regs = static_cast<ucontext_t*>(context)->uc_mcontext.gregs;
+    auto ax = static_cast<uintptr_t>(regs[kRegAx]);
+    const Fault fault = EmulateFault(reinterpret_cast<uintptr_t>(info->si_addr),
+                                     static_cast<uintptr_t>(regs[kRegIp]),
+                                     static_cast<uintptr_t>(regs[kRegDx]), ax, now);
+    if (fault == Fault::Emulated) {
+        regs[kRegAx] = static_cast<greg_t>(ax);
+        regs[kRegIp] += TARVEX_MMIO_LENGTH;
+        return;
+    }
+    if (fault == Fault::Foreign) {
+        [[maybe_unused]] const ssize_t ignored =
+            ::write(2, kForeignAccessMessage, sizeof kForeignAccessMessage - 1);
+    }
+    Chain(sig, info, context);
+}
+#endif
+
+}  // namespace
+
+uint64_t MonotonicNs() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec);
+}
+
+bool StartFaultEmulation(const SharedState* state, const EmulatedCard* cards, std::string& error) {
+#if defined(__x86_64__) || defined(__i386__)
+    UseCards(state, cards);
+    if (s_started) return true;
+    struct sigaction action {};
+    action.sa_sigaction = OnFault;
+    // On the thread's alternate stack where it has one, so that a handler of the
+    // program's own that waits there for a stack overflow still gets it.
+    action.sa_flags = SA_SIGINFO | SA_NODEFER | SA_ONSTACK;
+    sigemptyset(&action.sa_mask);
+    if (sigaction(SIGSEGV, &action, &s_previous) != 0) {
+        error = std::string("cannot install the register emulation: ") + std::strerror(errno);
+        return false;
+    }
+    s_started = true;
+    const auto size = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    void* page = ::mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (page == MAP_FAILED || !UseProbePage(static_cast<uint8_t*>(page), size)) {
+        error = "cannot map the page that times the register emulation";
+        return false;
+    }
+    return true;
+#else
+    (void)state;
+    (void)cards;
+    error =
+        "the simulated machine cannot emulate register accesses on this processor "
+        "(it needs x86-64 or i386)";
+    return false;
+#endif
+}
+
+}  // namespace tarvexsim
