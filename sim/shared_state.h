@@ -63,6 +63,9 @@ class SharedState {
     void PowerOn(const MachineDesc& machine) const;
 
   private:
+    // Takes the mapping at `base`; a fresh one is set up and powered on.
+    void Adopt(void* base, const MachineDesc& machine, const std::string& path, bool fresh);
+
     SharedHeader* header_ = nullptr;
     SharedCard* cards_ = nullptr;
     TraceSlot* trace_ = nullptr;

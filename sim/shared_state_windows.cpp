@@ -5,81 +5,15 @@
 // After windows.h, which they need.
 #include <sddl.h>
 
-#include <cinttypes>
-#include <cstddef>
 #include <cstdio>
-#include <fstream>
 #include <string>
-#include <thread>
 
-#include "card_model.h"
 #include "shared_state.h"
+#include "shared_state_os.h"
 #include "simulator.h"
 
 namespace tarvexsim {
 namespace {
-
-constexpr uint64_t kReady = 0x5441525645585349;  // "TARVEXSI"
-constexpr uint32_t kLayoutVersion = 1;
-constexpr uint32_t kTraceCapacity = SharedState::kTraceCapacity;
-
-static_assert(sizeof(SharedHeader) == 32 && offsetof(SharedHeader, fingerprint) == 8 &&
-                  offsetof(SharedHeader, traceNext) == 24,
-              "the shared header is laid out as on Linux");
-static_assert(sizeof(SharedCard) == 48 && sizeof(TraceSlot) == 24,
-              "the shared cards and trace are laid out as on Linux");
-
-size_t Align(size_t n) {
-    return (n + 63) & ~size_t{63};
-}
-
-struct Layout {
-    size_t cardsAt, traceAt, size;
-};
-
-Layout LayoutFor(size_t cards) {
-    Layout l;
-    l.cardsAt = Align(sizeof(SharedHeader));
-    l.traceAt = Align(l.cardsAt + cards * sizeof(SharedCard));
-    l.size = l.traceAt + size_t{kTraceCapacity} * sizeof(TraceSlot);
-    return l;
-}
-
-uint64_t Fnv1a(uint64_t hash, const void* data, size_t size) {
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < size; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3ull;
-    return hash;
-}
-
-template <typename T>
-uint64_t Mix(uint64_t hash, const T& value) {
-    return Fnv1a(hash, &value, sizeof value);
-}
-
-// Every item has the width it has on 64-bit Linux.
-uint64_t Fingerprint(const MachineDesc& m) {
-    uint64_t h = 0xcbf29ce484222325ull;
-    h = Mix(h, kLayoutVersion);
-    h = Mix(h, kTraceCapacity);
-    h = Mix(h, uint64_t{m.cards.size()});
-    for (const CardDesc& c : m.cards) {
-        h = Mix(h, c.kind);
-        h = Mix(h, c.cardId);
-        h = Mix(h, c.bar0);
-        for (const ConnectorDesc& k : c.connectors) {
-            h = Mix(h, k.loopback);
-            h = Mix(h, k.levels);
-        }
-    }
-    return h;
-}
-
-uint64_t PowerOnInputs(const CardDesc& c) {
-    uint64_t inputs = 0;
-    for (size_t p = 0; p < 6; ++p)
-        inputs = WithInputLevel(inputs, static_cast<int>(p), c.connectors[p / 3].levels[p % 3]);
-    return inputs;
-}
 
 std::wstring Wide(const std::string& text) {
     const int n =
@@ -143,32 +77,15 @@ bool UnixPath(const std::string& machinePath, std::string& unixPath) {
 // the machine file's Unix path, so that both see one bench; otherwise it lies in
 // the user's own local application data, HASH taken from the machine file's path.
 std::string SharedStatePath(const std::string& stateDir, const std::string& machinePath) {
-    char name[64];
     std::string unixPath;
     if (!stateDir.empty() && stateDir[0] == '/' && UnixPath(machinePath, unixPath)) {
-        std::snprintf(name, sizeof name, "/tarvex-sim-%016" PRIx64,
-                      Fnv1a(0xcbf29ce484222325ull, unixPath.data(), unixPath.size()));
-        const std::string path = DosPath((stateDir + name).c_str());
+        const std::string path = DosPath((stateDir + SharedStateFileName('/', unixPath)).c_str());
         if (!path.empty()) return path;
     }
     wchar_t folder[MAX_PATH];
     const DWORD n = GetEnvironmentVariableW(L"LOCALAPPDATA", folder, MAX_PATH);
     const std::string base = n > 0 && n < MAX_PATH ? Narrow(folder) : ".";
-    std::snprintf(name, sizeof name, "\\tarvex-sim-%016" PRIx64,
-                  Fnv1a(0xcbf29ce484222325ull, machinePath.data(), machinePath.size()));
-    return base + name;
-}
-
-void SharedState::PowerOn(const MachineDesc& machine) const {
-    for (size_t i = 0; i < machine.cards.size(); ++i) {
-        SharedCard& c = cards_[i];
-        c.inputs.store(PowerOnInputs(machine.cards[i]));
-        c.state.store(PowerOnState());
-        c.lastAccess.store(0);
-        c.accesses.store(0);
-        c.stray.store(0);
-        c.violations.store(0);
-    }
+    return base + SharedStateFileName('\\', machinePath);
 }
 
 namespace {
@@ -226,8 +143,8 @@ void* MapFile(HANDLE file, size_t size) {
 
 bool SharedState::Open(const MachineDesc& machine, const std::string& name, SharedState& out,
                        std::string& error) {
-    const Layout layout = LayoutFor(machine.cards.size());
-    const uint64_t fingerprint = Fingerprint(machine);
+    const SharedLayout layout = SharedLayoutFor(machine.cards.size());
+    const uint64_t fingerprint = SharedFingerprint(machine);
     void* base = nullptr;
     bool fresh = true;
 
@@ -275,15 +192,11 @@ bool SharedState::Open(const MachineDesc& machine, const std::string& name, Shar
                 return false;
             }
             if (!fresh) {
-                auto* header = static_cast<SharedHeader*>(base);
-                // Its creator may still be setting it up; one that died doing so
-                // leaves it unready, and it is set up again here.
-                for (int i = 0; i < 200 && header->ready.load(std::memory_order_acquire) != kReady;
-                     ++i)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                if (header->ready.load(std::memory_order_acquire) != kReady) {
+                const Attached attached =
+                    AwaitAttached(*static_cast<SharedHeader*>(base), machine, fingerprint);
+                if (attached == Attached::SetUpAgain) {
                     fresh = true;
-                } else if (header->fingerprint != fingerprint) {
+                } else if (attached == Attached::Foreign) {
                     UnmapViewOfFile(base);
                     base = nullptr;
                     DeleteFileW(path.c_str());
@@ -296,19 +209,7 @@ bool SharedState::Open(const MachineDesc& machine, const std::string& name, Shar
         }
     }
 
-    out.header_ = static_cast<SharedHeader*>(base);
-    out.cards_ = reinterpret_cast<SharedCard*>(static_cast<char*>(base) + layout.cardsAt);
-    out.trace_ = reinterpret_cast<TraceSlot*>(static_cast<char*>(base) + layout.traceAt);
-    out.path_ = name;
-    if (fresh) {
-        SharedHeader& h = *out.header_;
-        h.fingerprint = fingerprint;
-        h.cardCount = static_cast<uint32_t>(machine.cards.size());
-        h.traceCapacity = kTraceCapacity;
-        h.traceNext.store(0);
-        out.PowerOn(machine);
-        h.ready.store(kReady, std::memory_order_release);
-    }
+    out.Adopt(base, machine, name, fresh);
     return true;
 }
 
