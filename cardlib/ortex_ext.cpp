@@ -79,6 +79,17 @@ void CopyOut(T full, T* out) {
     std::memcpy(out, &full, std::min<size_t>(out->size, sizeof full));
 }
 
+// A card's identity and place, which the card table and the card outcomes share.
+template <typename T>
+void Identify(const DeviceRecord& d, T& out) {
+    out.kind = TarvexKindOf(d.deviceId);
+    out.deviceId = d.deviceId;
+    out.bus = d.bus->number;
+    out.device = static_cast<uint8_t>(d.devfn / 8);
+    out.function = static_cast<uint8_t>(d.devfn % 8);
+    out.bar0 = d.bar[0];
+}
+
 }  // namespace
 
 extern "C" {
@@ -164,12 +175,7 @@ int32_t ORTEX_CALL Ortex_ext_card(int32_t n, OrtexCardInfo* out) {
     if (slot.valid == 1 && slot.device != nullptr) {
         const DeviceRecord& d = *slot.device;
         info.valid = 1;
-        info.kind = TarvexKindOf(d.deviceId);
-        info.deviceId = d.deviceId;
-        info.bus = d.bus->number;
-        info.device = static_cast<uint8_t>(d.devfn / 8);
-        info.function = static_cast<uint8_t>(d.devfn % 8);
-        info.bar0 = d.bar[0];
+        Identify(d, info);
     }
     CopyOut(info, out);
     return 0;
@@ -186,12 +192,7 @@ int32_t ORTEX_CALL Ortex_ext_cardstatus(int32_t position, OrtexCardStatus* out) 
         return 1;
     const DeviceRecord& d = *cards[static_cast<size_t>(position)];
     OrtexCardStatus status{};
-    status.kind = TarvexKindOf(d.deviceId);
-    status.deviceId = d.deviceId;
-    status.bus = d.bus->number;
-    status.device = static_cast<uint8_t>(d.devfn / 8);
-    status.function = static_cast<uint8_t>(d.devfn % 8);
-    status.bar0 = d.bar[0];
+    Identify(d, status);
     status.cardId = -1;
     if (position >= 4) {
         status.state = ORTEX_CARD_BEYOND_FOURTH;

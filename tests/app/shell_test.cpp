@@ -30,6 +30,7 @@
 #include "main_frame.h"
 #include "resources.h"
 #include "single_instance.h"
+#include "support/second_start.h"
 #include "tarvex_app.h"
 
 namespace {
@@ -464,14 +465,7 @@ class SecondStartDuringStartUp : public FormView {
         FormView::OnInitialUpdate();
         if (started) return;
         started = true;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("XDG_CONFIG_HOME",
-                   QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
-        second.setProcessEnvironment(env);
-        second.start(TARVEXU_BINARY, {});
-        ended = second.waitForFinished(10000);
-        if (!ended) second.kill();
+        ended = secondstart::RunSecondStart(second);
     }
     QProcess second;
     bool started = false;

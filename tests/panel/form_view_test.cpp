@@ -26,6 +26,7 @@
 #include "panel_form.h"
 #include "panel_state.h"
 #include "simulator.h"
+#include "support/second_start.h"
 #include "tarvex_48io.h"
 #include "tarvex_app.h"
 
@@ -275,14 +276,7 @@ TEST_F(Panel, ASecondStartWhileTheNoCardBoxIsUpEndsAndThisOneComesForward) {
     QProcess second;
     bool ended = false, frameShown = true;
     Start(machine, [&] {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("XDG_CONFIG_HOME",
-                   QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
-        second.setProcessEnvironment(env);
-        second.start(TARVEXU_BINARY, {});
-        ended = second.waitForFinished(10000);
-        if (!ended) second.kill();
+        ended = secondstart::RunSecondStart(second);
         frameShown = app.frame()->isVisible();
     });
     EXPECT_EQ(boxText, "No TARVEX card found on system ! ");
