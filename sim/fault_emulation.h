@@ -3,7 +3,7 @@
 // handler (SIGSEGV on Linux, a vectored exception handler on Windows).
 //
 // The handler acts only on a fault inside a registered window at one of the two
-// instructions of cardlib/card/tarvex_mmio.h; any other fault, and on Linux a
+// instructions of card/include/tarvex_mmio.h; any other fault, and on Linux a
 // SIGSEGV that a process sent, goes to the handler that was installed before (or
 // the default action), so real crashes still crash. On Linux it runs on the
 // thread's alternate stack when there is one. On the fault path there is no

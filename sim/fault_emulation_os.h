@@ -14,7 +14,7 @@ constexpr uint32_t kCalibrationCard = 0xFFFFFFFF;
 
 inline constexpr char kForeignAccessMessage[] =
     "tarvex-sim: a simulated register window was accessed other than by a byte "
-    "access of cardlib/card/tarvex_mmio.h\n";
+    "access of card/include/tarvex_mmio.h\n";
 
 // The state and cards the handler acts on; set before the handler runs.
 void UseCards(const SharedState* state, const EmulatedCard* cards);

@@ -64,7 +64,7 @@ class TARVEXSIM_API Machine {
                     std::string& error) const;
 
     // A window inside the BAR0 window of a card, mapped without access rights so that
-    // every byte access through cardlib/card/tarvex_mmio.h reaches the card model. One mapping
+    // every byte access through card/include/tarvex_mmio.h reaches the card model. One mapping
     // per card, handed out again on later requests; never unmapped.
     uint8_t* Map(uint64_t length, uint64_t physAddr, std::string& error);
 

@@ -1,5 +1,5 @@
 // Simulated cards as software sees them: windows mapped through the driver layer,
-// every access through the byte primitives of cardlib/card/tarvex_mmio.h.
+// every access through the byte primitives of card/include/tarvex_mmio.h.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -334,7 +334,7 @@ TEST_F(SimCardDeathTest, FaultsOutsideTheWindowsStillCrash) {
     EXPECT_DEATH(MmioRead8(reinterpret_cast<volatile uint8_t*>(16)), "");
     volatile uint8_t* window = windows[kLoopCard];
     EXPECT_DEATH(static_cast<void>(window[4] + 1),
-                 "accessed other than by a byte access of cardlib/card/tarvex_mmio.h");
+                 "accessed other than by a byte access of card/include/tarvex_mmio.h");
 }
 
 #if !defined(_WIN32)
@@ -455,7 +455,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "plain handler before"},
         ChainCase{
             "InfoHandlerGetsAWindowTouchedOtherwise", Before::kInfoHandler, How::kWindowTouched, 3,
-            "other than by a byte access of cardlib/card/tarvex_mmio.h\nhandler before: a fault"},
+            "other than by a byte access of card/include/tarvex_mmio.h\nhandler before: a fault"},
         ChainCase{"InfoHandlerGetsARaisedSignal", Before::kInfoHandler, How::kRaised, 3,
                   "handler before: sent"},
         ChainCase{"PlainHandlerGetsARaisedSignal", Before::kPlainHandler, How::kRaised, 4,
