@@ -59,10 +59,10 @@ class Records {
     }
 
     // The registry Windows of `layout` keeps for these records.
-    tarvexsim::Registry Registry(tarvexsim::RegistryLayout layout) const {
-        std::vector<tarvexsim::RegistryDevice> devices;
+    tarvexreg::Registry Registry(tarvexreg::RegistryLayout layout) const {
+        std::vector<tarvexreg::RegistryDevice> devices;
         for (const auto& r : records_) {
-            tarvexsim::RegistryDevice d;
+            tarvexreg::RegistryDevice d;
             d.bus = r->bus->number;
             d.device = static_cast<uint8_t>(r->devfn / 8);
             d.function = static_cast<uint8_t>(r->devfn % 8);
@@ -70,7 +70,7 @@ class Records {
             d.deviceId = r->deviceId;
             devices.push_back(d);
         }
-        return tarvexsim::GenerateRegistry(devices, layout, "/nonexistent");
+        return tarvexreg::GenerateRegistry(devices, layout, "/nonexistent");
     }
 
     bool AllAnnotated() const {
@@ -86,11 +86,11 @@ class Records {
 
 // `tarvex list` on N functions of one ID: every record looks for its instance
 // among the N of the one device key.
-void BM_RegistryPassOneId(benchmark::State& state, tarvexsim::RegistryLayout layout,
+void BM_RegistryPassOneId(benchmark::State& state, tarvexreg::RegistryLayout layout,
                           int32_t osKind) {
     const auto n = static_cast<size_t>(state.range(0));
     Records records(n, kVendor, kDevice);
-    const tarvexsim::Registry registry = records.Registry(layout);
+    const tarvexreg::Registry registry = records.Registry(layout);
     UseRegistry(&registry);
     g_osKind = osKind;
     for (auto _ : state) AnnotateFromRegistry();
@@ -118,9 +118,9 @@ void BM_RegFileInstances(benchmark::State& state) {
     g_deviceList.head = g_deviceList.tail;  // the last record alone
     g_osKind = 3;
     for (auto _ : state) {
-        tarvexsim::Registry registry;
+        tarvexreg::Registry registry;
         std::string error;
-        if (!tarvexsim::ParseRegText(text, "growth.reg", registry, error))
+        if (!tarvexreg::ParseRegText(text, "growth.reg", registry, error))
             return state.SkipWithError(error.c_str());
         UseRegistry(&registry);
         AnnotateFromRegistry();
@@ -152,12 +152,12 @@ void BM_ToolsReadEveryRecordAndCard(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
 }
 
-BENCHMARK_CAPTURE(BM_RegistryPassOneId, Nt, tarvexsim::RegistryLayout::Nt6, 4)
+BENCHMARK_CAPTURE(BM_RegistryPassOneId, Nt, tarvexreg::RegistryLayout::Nt6, 4)
     ->RangeMultiplier(2)
     ->Range(kSmallest, kLargest)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
-BENCHMARK_CAPTURE(BM_RegistryPassOneId, Win9x, tarvexsim::RegistryLayout::Win9x, 0)
+BENCHMARK_CAPTURE(BM_RegistryPassOneId, Win9x, tarvexreg::RegistryLayout::Win9x, 0)
     ->RangeMultiplier(2)
     ->Range(kSmallest, kLargest)
     ->Unit(benchmark::kMillisecond)

@@ -78,7 +78,7 @@ bool Start(const Settings& settings) {
                                   sizeof error) != 0;
             if (!s_loaded) why = error;
         } else {
-            why = "TARVEX_SIM_STATE is \"" + tarvexsim::Echo(settings.simState) +
+            why = "TARVEX_SIM_STATE is \"" + tarvexmsg::Echo(settings.simState) +
                   "\"; it must be \"shared\" or \"private\"";
         }
     }

@@ -56,7 +56,7 @@ struct State {
     std::string startError;  // why the tree cannot be used; "" when it can
     std::unordered_map<uint32_t, ConfigFile> configFiles;  // key: bus << 8 | devfn
     std::vector<Mapping> mappings;
-    std::optional<tarvexsim::Registry> registry;  // made at the first registry call
+    std::optional<tarvexreg::Registry> registry;  // made at the first registry call
 };
 
 State& S() {
@@ -309,38 +309,38 @@ bool Version(OsVersion& version) {
     return true;
 }
 
-const tarvexsim::Registry& Registry() {
+const tarvexreg::Registry& Registry() {
     if (!S().registry) {
         OsVersion version;
         Version(version);
         S().registry =
-            SysfsRegistry(DevicesDir(), tarvexsim::LayoutForVersion(version.major), S().pciIds);
+            SysfsRegistry(DevicesDir(), tarvexreg::LayoutForVersion(version.major), S().pciIds);
     }
     return *S().registry;
 }
 
-const tarvexsim::RegistryKey* Key(const void* key) {
-    return static_cast<const tarvexsim::RegistryKey*>(key);
+const tarvexreg::RegistryKey* Key(const void* key) {
+    return static_cast<const tarvexreg::RegistryKey*>(key);
 }
 
 const void* RegOpenKey(uint32_t root, const char16_t* path) {
-    return tarvexsim::OpenRegistryKey(Registry(), root, path);
+    return tarvexreg::OpenRegistryKey(Registry(), root, path);
 }
 
 bool RegEnumKey(const void* key, uint32_t index, char16_t* name, uint32_t capacity) {
-    return key != nullptr && tarvexsim::EnumRegistryKey(*Key(key), index, name, capacity);
+    return key != nullptr && tarvexreg::EnumRegistryKey(*Key(key), index, name, capacity);
 }
 
 bool RegQueryInfoKey(const void* key, uint32_t& subkeys, uint32_t& values) {
     if (key == nullptr) return false;
-    tarvexsim::CountRegistryKey(*Key(key), subkeys, values);
+    tarvexreg::CountRegistryKey(*Key(key), subkeys, values);
     return true;
 }
 
 bool RegEnumValue(const void* key, uint32_t index, char16_t* name, uint32_t nameCapacity,
                   uint32_t& type, uint8_t* data, uint32_t& dataSize) {
     return key != nullptr &&
-           tarvexsim::EnumRegistryValue(*Key(key), index, name, nameCapacity, type, data, dataSize);
+           tarvexreg::EnumRegistryValue(*Key(key), index, name, nameCapacity, type, data, dataSize);
 }
 
 }  // namespace

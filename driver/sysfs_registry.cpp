@@ -27,9 +27,9 @@ std::optional<uint32_t> Attribute(const std::string& dir, const char* name) {
 
 }  // namespace
 
-tarvexsim::Registry SysfsRegistry(const std::string& devicesDir, tarvexsim::RegistryLayout layout,
+tarvexreg::Registry SysfsRegistry(const std::string& devicesDir, tarvexreg::RegistryLayout layout,
                                   const std::string& pciIds) {
-    std::vector<tarvexsim::RegistryDevice> devices;
+    std::vector<tarvexreg::RegistryDevice> devices;
     if (DIR* listing = ::opendir(devicesDir.c_str())) {
         while (const dirent* entry = ::readdir(listing)) {
             unsigned domain, bus, device, function;
@@ -46,7 +46,7 @@ tarvexsim::Registry SysfsRegistry(const std::string& devicesDir, tarvexsim::Regi
             const auto revision = Attribute(dir, "revision");
             const auto classCode = Attribute(dir, "class");
             if (!vendor || !id || !subVendor || !subSystem || !revision || !classCode) continue;
-            tarvexsim::RegistryDevice d;
+            tarvexreg::RegistryDevice d;
             d.bus = static_cast<uint8_t>(bus);
             d.device = static_cast<uint8_t>(device);
             d.function = static_cast<uint8_t>(function);
@@ -60,7 +60,7 @@ tarvexsim::Registry SysfsRegistry(const std::string& devicesDir, tarvexsim::Regi
         }
         ::closedir(listing);
     }
-    return tarvexsim::GenerateRegistry(devices, layout, pciIds);
+    return tarvexreg::GenerateRegistry(devices, layout, pciIds);
 }
 
 }  // namespace zyndrvx

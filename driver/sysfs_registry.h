@@ -12,7 +12,7 @@ namespace zyndrvx {
 
 // The functions of `devicesDir` (/sys/bus/pci/devices) in PCI domain 0 with all
 // six identity attributes; names from `pciIds` ("" for the standard places).
-tarvexsim::Registry SysfsRegistry(const std::string& devicesDir, tarvexsim::RegistryLayout layout,
+tarvexreg::Registry SysfsRegistry(const std::string& devicesDir, tarvexreg::RegistryLayout layout,
                                   const std::string& pciIds);
 
 }  // namespace zyndrvx

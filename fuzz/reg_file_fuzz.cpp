@@ -6,9 +6,9 @@
 #include "reg_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    tarvexsim::Registry registry;
+    tarvexreg::Registry registry;
     std::string error;
-    tarvexsim::ParseRegText(std::string(reinterpret_cast<const char*>(data), size), "fuzz.reg",
+    tarvexreg::ParseRegText(std::string(reinterpret_cast<const char*>(data), size), "fuzz.reg",
                             registry, error);
     return 0;
 }

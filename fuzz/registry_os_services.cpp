@@ -7,15 +7,15 @@
 
 namespace {
 
-const tarvexsim::Registry* s_registry = nullptr;
+const tarvexreg::Registry* s_registry = nullptr;
 
-const tarvexsim::RegistryKey* Key(OsRegKey key) {
-    return static_cast<const tarvexsim::RegistryKey*>(key);
+const tarvexreg::RegistryKey* Key(OsRegKey key) {
+    return static_cast<const tarvexreg::RegistryKey*>(key);
 }
 
 }  // namespace
 
-void UseRegistry(const tarvexsim::Registry* registry) {
+void UseRegistry(const tarvexreg::Registry* registry) {
     s_registry = registry;
 }
 
@@ -25,25 +25,25 @@ bool OsGetVersion(OsVersionInfo&) {
 
 bool OsRegOpenKey(uint32_t root, const char16_t* path, uint32_t access, OsRegKey& key) {
     if (s_registry == nullptr || access != kKeyRead) return false;
-    key = tarvexsim::OpenRegistryKey(*s_registry, root, path);
+    key = tarvexreg::OpenRegistryKey(*s_registry, root, path);
     return key != nullptr;
 }
 
 bool OsRegEnumKey(OsRegKey key, uint32_t index, char16_t* name, uint32_t capacity) {
-    return key != nullptr && tarvexsim::EnumRegistryKey(*Key(key), index, name, capacity);
+    return key != nullptr && tarvexreg::EnumRegistryKey(*Key(key), index, name, capacity);
 }
 
 bool OsRegQueryValueCount(OsRegKey key, uint32_t& count) {
     if (key == nullptr) return false;
     uint32_t subkeys = 0;
-    tarvexsim::CountRegistryKey(*Key(key), subkeys, count);
+    tarvexreg::CountRegistryKey(*Key(key), subkeys, count);
     return true;
 }
 
 bool OsRegEnumValue(OsRegKey key, uint32_t index, char16_t* name, uint32_t nameCapacity,
                     uint32_t& type, uint8_t* data, uint32_t& dataSize) {
     return key != nullptr &&
-           tarvexsim::EnumRegistryValue(*Key(key), index, name, nameCapacity, type, data, dataSize);
+           tarvexreg::EnumRegistryValue(*Key(key), index, name, nameCapacity, type, data, dataSize);
 }
 
 void OsRegCloseKey(OsRegKey) {}

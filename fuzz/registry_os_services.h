@@ -5,4 +5,4 @@
 #include "registry.h"
 
 // Serves the registry calls from `registry` (null: no registry at all).
-void UseRegistry(const tarvexsim::Registry* registry);
+void UseRegistry(const tarvexreg::Registry* registry);

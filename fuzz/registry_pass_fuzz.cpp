@@ -15,8 +15,8 @@
 
 namespace {
 
-using tarvexsim::Registry;
-using tarvexsim::RegistryKey;
+using tarvexreg::Registry;
+using tarvexreg::RegistryKey;
 
 std::u16string Text(FuzzedDataProvider& in, size_t most) {
     const std::string bytes = in.ConsumeRandomLengthString(2 * most);
@@ -33,7 +33,7 @@ void AddValues(FuzzedDataProvider& in, RegistryKey& key) {
                                              u"HardWareKey"};
     const int count = in.ConsumeIntegralInRange(0, 6);
     for (int i = 0; i < count; ++i) {
-        tarvexsim::RegistryValue v;
+        tarvexreg::RegistryValue v;
         v.name = in.ConsumeBool() ? std::u16string(kNames[in.ConsumeIntegralInRange(0, 3)])
                                   : Text(in, 300);
         v.type = in.ConsumeIntegralInRange<uint32_t>(0, 11);
@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     Registry registry;
     RegistryKey& device = Registry::Create(
-        *registry.Root(tarvexsim::kHkeyLocalMachine),
+        *registry.Root(tarvexreg::kHkeyLocalMachine),
         u"SYSTEM\\CurrentControlSet\\Enum\\PCI\\VEN_534E&DEV_0101&SUBSYS_00000000&REV_00");
     const int instances = in.ConsumeIntegralInRange(0, 3);
     for (int i = 0; i < instances; ++i) {
@@ -72,10 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         AddValues(in, instance);
     }
     RegistryKey& list =
-        Registry::Create(*registry.Root(tarvexsim::kHkeyDynData), u"Config Manager\\Enum");
+        Registry::Create(*registry.Root(tarvexreg::kHkeyDynData), u"Config Manager\\Enum");
     const int entries = in.ConsumeIntegralInRange(0, 3);
     for (int i = 0; i < entries; ++i) AddValues(in, list.Child(Text(in, 20)));
-    Registry::Create(*registry.Root(tarvexsim::kHkeyLocalMachine), u"Enum\\" + Text(in, 40));
+    Registry::Create(*registry.Root(tarvexreg::kHkeyLocalMachine), u"Enum\\" + Text(in, 40));
 
     UseRegistry(&registry);
     g_osKind = in.ConsumeBool() ? 3 : 4;

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace tarvexsim {
+namespace tarvexmsg {
 
 std::string Echo(std::string_view text, size_t most) {
     std::string out;
@@ -20,4 +20,4 @@ std::string Echo(std::string_view text, size_t most) {
     return out;
 }
 
-}  // namespace tarvexsim
+}  // namespace tarvexmsg

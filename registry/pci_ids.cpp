@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tarvexsim {
+namespace tarvexreg {
 namespace {
 
 bool Hex4(std::string_view line, size_t at, uint16_t& value) {
@@ -137,4 +137,4 @@ std::string PciIds::Name(uint16_t vendorId, uint16_t deviceId) const {
     return vendor->second + text;
 }
 
-}  // namespace tarvexsim
+}  // namespace tarvexreg

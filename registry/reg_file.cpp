@@ -10,7 +10,7 @@
 
 #include "echo.h"
 
-namespace tarvexsim {
+namespace tarvexreg {
 namespace {
 
 struct ParseError {
@@ -205,12 +205,12 @@ void Parse(const std::u16string& text, Registry& registry) {
                                 : rootName == u"HKEY_DYN_DATA"    ? registry.Root(kHkeyDynData)
                                                                   : nullptr;
             if (root == nullptr)
-                Throw(lineNumber, "key \"" + Echo(Narrow(path)) +
+                Throw(lineNumber, "key \"" + tarvexmsg::Echo(Narrow(path)) +
                                       "\" is under neither HKEY_LOCAL_MACHINE nor HKEY_DYN_DATA");
             const std::u16string_view below =
                 cut == std::u16string_view::npos ? std::u16string_view() : path.substr(cut + 1);
             if (const size_t levels = Levels(below); levels > kMaxLevels)
-                Throw(lineNumber, "key \"" + Echo(Narrow(path)) + "\" is " +
+                Throw(lineNumber, "key \"" + tarvexmsg::Echo(Narrow(path)) + "\" is " +
                                       std::to_string(levels) + " levels deep; a registry key has " +
                                       "at most " + std::to_string(kMaxLevels));
             key = &Registry::Create(*root, below);
@@ -269,4 +269,4 @@ bool ReadRegFile(const std::string& path, Registry& out, std::string& error) {
     return ParseRegText(bytes, path, out, error);
 }
 
-}  // namespace tarvexsim
+}  // namespace tarvexreg

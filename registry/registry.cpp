@@ -1,6 +1,6 @@
 #include "registry.h"
 
-namespace tarvexsim {
+namespace tarvexreg {
 namespace {
 
 std::u16string Fold(std::u16string_view name) {
@@ -137,4 +137,4 @@ std::u16string Utf16(std::string_view utf8) {
     return std::u16string(utf8.begin(), utf8.end());
 }
 
-}  // namespace tarvexsim
+}  // namespace tarvexreg

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace tarvexsim {
+namespace tarvexreg {
 namespace {
 
 bool CopyName(const std::u16string& name, char16_t* out, uint32_t capacity) {
@@ -42,4 +42,4 @@ bool EnumRegistryValue(const RegistryKey& key, uint32_t index, char16_t* name,
     return true;
 }
 
-}  // namespace tarvexsim
+}  // namespace tarvexreg

@@ -8,7 +8,7 @@
 
 #include "tarvex_card.h"
 
-namespace tarvexsim {
+namespace tarvexreg {
 namespace {
 
 constexpr const char* kCardName = "TARVEX PCI Express Digital I/O Card";
@@ -143,4 +143,4 @@ Registry GenerateRegistry(const std::vector<RegistryDevice>& devices, RegistryLa
     return registry;
 }
 
-}  // namespace tarvexsim
+}  // namespace tarvexreg

@@ -81,28 +81,30 @@ void OsVersion(uint32_t* major, uint32_t* minor, uint32_t* platformId) {
     *platformId = os.platformId;
 }
 
-const RegistryKey* Key(const void* key) {
-    return static_cast<const RegistryKey*>(key);
+const tarvexreg::RegistryKey* Key(const void* key) {
+    return static_cast<const tarvexreg::RegistryKey*>(key);
 }
 
 const void* RegOpenKey(uint32_t root, const char16_t* path) {
-    return s_machine != nullptr ? OpenRegistryKey(s_machine->registry(), root, path) : nullptr;
+    return s_machine != nullptr ? tarvexreg::OpenRegistryKey(s_machine->registry(), root, path)
+                                : nullptr;
 }
 
 int RegEnumKey(const void* key, uint32_t index, char16_t* name, uint32_t capacity) {
-    return key != nullptr && EnumRegistryKey(*Key(key), index, name, capacity) ? 1 : 0;
+    return key != nullptr && tarvexreg::EnumRegistryKey(*Key(key), index, name, capacity) ? 1 : 0;
 }
 
 int RegQueryInfoKey(const void* key, uint32_t* subkeys, uint32_t* values) {
     if (key == nullptr || subkeys == nullptr || values == nullptr) return 0;
-    CountRegistryKey(*Key(key), *subkeys, *values);
+    tarvexreg::CountRegistryKey(*Key(key), *subkeys, *values);
     return 1;
 }
 
 int RegEnumValue(const void* key, uint32_t index, char16_t* name, uint32_t nameCapacity,
                  uint32_t* type, uint8_t* data, uint32_t* dataSize) {
     return key != nullptr && type != nullptr && dataSize != nullptr &&
-                   EnumRegistryValue(*Key(key), index, name, nameCapacity, *type, data, *dataSize)
+                   tarvexreg::EnumRegistryValue(*Key(key), index, name, nameCapacity, *type, data,
+                                                *dataSize)
                ? 1
                : 0;
 }

@@ -177,7 +177,7 @@ class Table {
         for (const auto& [key, node] : table_)
             if (!taken_.count(std::string(key.str())))
                 Throw(static_cast<int>(key.source().begin.line),
-                      "unknown key '" + Echo(key.str()) + "' in " + what_);
+                      "unknown key '" + tarvexmsg::Echo(key.str()) + "' in " + what_);
     }
 
     int Line() const { return LineOf(table_); }
@@ -219,7 +219,7 @@ PciAddress Address(const toml::node& node) {
     const auto device = bus ? ParseHex(std::string_view(text).substr(3, 2), 2) : std::nullopt;
     const auto function = device ? ParseHex(std::string_view(text).substr(6, 1), 1) : std::nullopt;
     if (!function || *device > 31 || *function > 7)
-        Throw(LineOf(node), "address \"" + Echo(text) +
+        Throw(LineOf(node), "address \"" + tarvexmsg::Echo(text) +
                                 "\" is not a PCI address bus:device.function such as \"00:1f.3\"");
     return {static_cast<uint8_t>(*bus), static_cast<uint8_t>(*device),
             static_cast<uint8_t>(*function)};
@@ -232,7 +232,7 @@ std::pair<uint16_t, uint16_t> IdPair(const toml::node& node, std::string_view na
         text.size() == 9 && text[4] == ':' ? ParseHex(text.substr(0, 4), 4) : std::nullopt;
     const auto second = first ? ParseHex(text.substr(5), 4) : std::nullopt;
     if (!second)
-        Throw(LineOf(node), std::string(name) + " \"" + Echo(text) +
+        Throw(LineOf(node), std::string(name) + " \"" + tarvexmsg::Echo(text) +
                                 "\" is not two 4-digit hexadecimal IDs such as \"8086:244e\"");
     return {static_cast<uint16_t>(*first), static_cast<uint16_t>(*second)};
 }
@@ -241,7 +241,7 @@ uint32_t ClassCode(const toml::node& node) {
     const std::string text = String(node, "class");
     const auto v = ParseHex(text, 6);
     if (!v)
-        Throw(LineOf(node), "class \"" + Echo(text) +
+        Throw(LineOf(node), "class \"" + tarvexmsg::Echo(text) +
                                 "\" is not 6 hexadecimal digits (base class, subclass, "
                                 "programming interface) such as \"060400\"");
     return static_cast<uint32_t>(*v);
@@ -268,7 +268,7 @@ OsVersion Os(const toml::node& node) {
     const std::string name = String(node, "os");
     for (const Named& n : kNames)
         if (name == n.name) return n.os;
-    Throw(LineOf(node), "os \"" + Echo(name) +
+    Throw(LineOf(node), "os \"" + tarvexmsg::Echo(name) +
                             "\" is none of \"95\" \"98\" \"me\" \"nt4\" \"2000\" \"xp\" \"2003\" "
                             "\"vista\" \"win7\" \"win8\" \"win10\", nor [major, minor]");
 }
@@ -299,7 +299,8 @@ std::map<uint8_t, uint32_t> RawConfig(const toml::node& node) {
         const unsigned long offset = std::strtoul(text.c_str(), &end, 0);
         if (text.empty() || *end != '\0' || errno != 0 || offset > 0xFC || offset % 4 != 0)
             Throw(static_cast<int>(key.source().begin.line),
-                  "config offset '" + Echo(text) + "' must be a multiple of 4 from 0x00 to 0xfc");
+                  "config offset '" + tarvexmsg::Echo(text) +
+                      "' must be a multiple of 4 from 0x00 to 0xfc");
         out[static_cast<uint8_t>(offset)] =
             static_cast<uint32_t>(Integer(value, "a config dword", 0, 0xFFFFFFFF));
     }
@@ -401,7 +402,7 @@ CardDesc ReadCard(const toml::table& table) {
     } else if (k == "494f") {
         card.kind = TARVEX_KIND2;
     } else {
-        Throw(LineOf(kind), "kind \"" + Echo(k) + "\" must be \"0101\" or \"494f\"");
+        Throw(LineOf(kind), "kind \"" + tarvexmsg::Echo(k) + "\" must be \"0101\" or \"494f\"");
     }
     f.deviceId = static_cast<uint16_t>(TarvexDeviceOfKind(card.kind));
     card.windowLength = TarvexWindowLength(card.kind);
@@ -520,7 +521,7 @@ MachineDesc Read(const std::string& path, const toml::table& root) {
         const toml::node& file = reg.Need("file");
         const fs::path named = String(file, "file");
         const fs::path full = named.is_absolute() ? named : fs::path(m.path).parent_path() / named;
-        const std::string shown = Echo(full.string(), 512);
+        const std::string shown = tarvexmsg::Echo(full.string(), 512);
         std::error_code ec;
         const fs::file_status status = fs::status(full, ec);
         if (!fs::exists(status)) Throw(LineOf(file), "registry file " + shown + " does not exist");
@@ -562,8 +563,8 @@ bool ReadMachineFile(const std::string& path, MachineDesc& out, std::string& err
         out = Read(path, root);
         return true;
     } catch (const toml::parse_error& e) {
-        error =
-            path + ":" + std::to_string(e.source().begin.line) + ": " + Echo(e.description(), 256);
+        error = path + ":" + std::to_string(e.source().begin.line) + ": " +
+                tarvexmsg::Echo(e.description(), 256);
     } catch (const FileError& e) {
         error = path + ":" + std::to_string(e.line) + ": " + e.message;
     } catch (const std::exception& e) {

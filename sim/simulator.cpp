@@ -33,7 +33,7 @@ struct Machine::Impl {
     std::vector<EmulatedCard> cards;
     std::vector<uint8_t*> windows;  // per card, null until first mapped
     SharedState state;
-    std::optional<Registry>
+    std::optional<tarvexreg::Registry>
         registry;  // from the .reg file at load, else generated when first asked
 };
 
@@ -55,14 +55,15 @@ std::string FunctionName(uint8_t bus, uint8_t device, uint8_t function) {
 
 // The registry entries Windows keeps for the functions as their configuration space
 // shows them (raw dwords of the machine file included).
-Registry GeneratedRegistry(const MachineDesc& m, const std::map<PciAddress, ConfigSpace>& config,
-                           const std::string& pciIds) {
+tarvexreg::Registry GeneratedRegistry(const MachineDesc& m,
+                                      const std::map<PciAddress, ConfigSpace>& config,
+                                      const std::string& pciIds) {
     const auto word = [](const ConfigSpace& c, size_t at) {
         return static_cast<uint16_t>(c[at] | c[at + 1] << 8);
     };
-    std::vector<RegistryDevice> devices;
+    std::vector<tarvexreg::RegistryDevice> devices;
     for (const auto& [address, c] : config) {
-        RegistryDevice d;
+        tarvexreg::RegistryDevice d;
         d.bus = address.bus;
         d.device = address.device;
         d.function = address.function;
@@ -74,7 +75,7 @@ Registry GeneratedRegistry(const MachineDesc& m, const std::map<PciAddress, Conf
         d.subSystemId = word(c, 0x2E);
         devices.push_back(d);
     }
-    return GenerateRegistry(devices, LayoutForVersion(m.os.major), pciIds);
+    return tarvexreg::GenerateRegistry(devices, tarvexreg::LayoutForVersion(m.os.major), pciIds);
 }
 
 }  // namespace
@@ -100,7 +101,7 @@ Machine* Machine::Load(const std::string& path, const MachineOptions& options, s
     impl->options = options;
     if (!ReadMachineFile(path, impl->desc, error)) return nullptr;
     if (!impl->desc.registryFile.empty() &&
-        !ReadRegFile(impl->desc.registryFile, impl->registry.emplace(), error))
+        !tarvexreg::ReadRegFile(impl->desc.registryFile, impl->registry.emplace(), error))
         return nullptr;
     const std::string statePath =
         options.privateState ? "" : SharedStatePath(options.stateDir, impl->desc.path);
@@ -129,7 +130,7 @@ const MachineDesc& Machine::desc() const {
     return impl_->desc;
 }
 
-const Registry& Machine::registry() const {
+const tarvexreg::Registry& Machine::registry() const {
     if (!impl_->registry)
         impl_->registry = GeneratedRegistry(impl_->desc, impl_->config, impl_->options.pciIds);
     return *impl_->registry;

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-namespace tarvexsim {
+namespace tarvexmsg {
 
 std::string Echo(std::string_view text, size_t most = 64);
 
-}  // namespace tarvexsim
+}  // namespace tarvexmsg

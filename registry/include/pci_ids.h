@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-namespace tarvexsim {
+namespace tarvexreg {
 
 class PciIds {
   public:
@@ -32,4 +32,4 @@ class PciIds {
     std::map<DeviceKey, std::string> devices_;
 };
 
-}  // namespace tarvexsim
+}  // namespace tarvexreg

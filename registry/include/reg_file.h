@@ -5,7 +5,7 @@
 
 #include "registry.h"
 
-namespace tarvexsim {
+namespace tarvexreg {
 
 // Parses the bytes of a .reg file; `name` names it in the message. On failure
 // returns false with one message "NAME:LINE: what is wrong"; `out` is then left as
@@ -15,4 +15,4 @@ bool ParseRegText(const std::string& bytes, const std::string& name, Registry& o
 
 bool ReadRegFile(const std::string& path, Registry& out, std::string& error);
 
-}  // namespace tarvexsim
+}  // namespace tarvexreg

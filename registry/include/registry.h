@@ -12,7 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace tarvexsim {
+namespace tarvexreg {
 
 constexpr uint32_t kHkeyLocalMachine = 0x80000002;
 constexpr uint32_t kHkeyDynData = 0x80000006;
@@ -92,4 +92,4 @@ bool DecodeUtf8(std::string_view utf8, std::u16string& out, size_t& badAt);
 // Latin-1.
 std::u16string Utf16(std::string_view utf8);
 
-}  // namespace tarvexsim
+}  // namespace tarvexreg

@@ -7,7 +7,7 @@
 
 #include "registry.h"
 
-namespace tarvexsim {
+namespace tarvexreg {
 
 // The key at `path` below root HKEY_LOCAL_MACHINE or HKEY_DYN_DATA; null when there
 // is none.
@@ -25,4 +25,4 @@ void CountRegistryKey(const RegistryKey& key, uint32_t& subkeys, uint32_t& value
 bool EnumRegistryValue(const RegistryKey& key, uint32_t index, char16_t* name,
                        uint32_t nameCapacity, uint32_t& type, uint8_t* data, uint32_t& dataSize);
 
-}  // namespace tarvexsim
+}  // namespace tarvexreg

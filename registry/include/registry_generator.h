@@ -10,7 +10,7 @@
 #include "pci_ids.h"
 #include "registry.h"
 
-namespace tarvexsim {
+namespace tarvexreg {
 
 struct RegistryDevice {
     uint8_t bus = 0;
@@ -37,4 +37,4 @@ std::string DeviceDescription(const PciIds& ids, uint16_t vendorId, uint16_t dev
 Registry GenerateRegistry(const std::vector<RegistryDevice>& devices, RegistryLayout layout,
                           const std::string& pciIds);
 
-}  // namespace tarvexsim
+}  // namespace tarvexreg

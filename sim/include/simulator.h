@@ -13,9 +13,11 @@
 #include "sim_api.h"
 #include "trace_entry.h"
 
-namespace tarvexsim {
-
+namespace tarvexreg {
 class Registry;
+}
+
+namespace tarvexsim {
 
 struct MachineOptions {
     bool privateState = false;  // cards' state of this process alone
@@ -54,7 +56,7 @@ class TARVEXSIM_API Machine {
 
     // The machine's registry: its .reg file, or entries generated from its PCI
     // functions as its version of Windows lists them (at the first call).
-    const Registry& registry() const;
+    const tarvexreg::Registry& registry() const;
 
     // Whether a function sits at that address.
     bool HasFunction(uint8_t bus, uint8_t device, uint8_t function) const;

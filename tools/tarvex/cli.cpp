@@ -53,7 +53,7 @@ const Option* ShortOption(const std::vector<Option>& options, int letter) {
 }  // namespace
 
 std::string Shown(const char* text) {
-    return tarvexsim::Echo(text);
+    return tarvexmsg::Echo(text);
 }
 
 int ParseOptions(int argc, char** argv, const char* command, void (*help)(),
