@@ -2,21 +2,9 @@
 
 #include <windows.h>
 
+#include "system_message.h"
+
 namespace zyndrvx {
-namespace {
-
-std::string SystemMessage(DWORD code) {
-    char text[512];
-    const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                   nullptr, code, 0, text, sizeof text, nullptr);
-    std::string message(text, n);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
-                                message.back() == ' ' || message.back() == '.'))
-        message.pop_back();
-    return message.empty() ? "error " + std::to_string(code) : message;
-}
-
-}  // namespace
 
 void* OpenSimulator(std::string& why) {
     HMODULE self = nullptr;
@@ -33,7 +21,7 @@ void* OpenSimulator(std::string& why) {
         }
     }
     if (HMODULE module = LoadLibraryA(TARVEXSIM_SONAME)) return module;
-    why = SystemMessage(GetLastError());
+    why = tarvexmsg::SystemMessage(GetLastError());
     return nullptr;
 }
 

@@ -11,6 +11,7 @@
 #include "shared_state.h"
 #include "shared_state_os.h"
 #include "simulator.h"
+#include "system_message.h"
 
 namespace tarvexsim {
 namespace {
@@ -29,17 +30,6 @@ std::string Narrow(const wchar_t* text) {
     WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
     out.pop_back();
     return out;
-}
-
-std::string SystemMessage(DWORD code) {
-    char text[512];
-    const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                   nullptr, code, 0, text, sizeof text, nullptr);
-    std::string message(text, n);
-    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
-                                message.back() == ' ' || message.back() == '.'))
-        message.pop_back();
-    return message.empty() ? "error " + std::to_string(code) : message;
 }
 
 // A function that Wine's kernel32 exports to Windows programs; null on Windows.
@@ -151,7 +141,8 @@ bool SharedState::Open(const MachineDesc& machine, const std::string& name, Shar
     if (name.empty()) {
         base = VirtualAlloc(nullptr, layout.size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
         if (base == nullptr) {
-            error = "cannot allocate the simulated cards' state: " + SystemMessage(GetLastError());
+            error = "cannot allocate the simulated cards' state: " +
+                    tarvexmsg::SystemMessage(GetLastError());
             return false;
         }
     } else {
@@ -159,7 +150,7 @@ bool SharedState::Open(const MachineDesc& machine, const std::string& name, Shar
         UserOnly userOnly;
         if (userOnly.attributes() == nullptr) {
             error = "cannot make shared state " + name +
-                    " private to this user: " + SystemMessage(GetLastError());
+                    " private to this user: " + tarvexmsg::SystemMessage(GetLastError());
             return false;
         }
         for (int attempt = 0; attempt < 2 && base == nullptr; ++attempt) {
@@ -172,7 +163,8 @@ bool SharedState::Open(const MachineDesc& machine, const std::string& name, Shar
                 file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, kShare, nullptr,
                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
             if (file == INVALID_HANDLE_VALUE) {
-                error = "cannot open shared state " + name + ": " + SystemMessage(GetLastError());
+                error = "cannot open shared state " + name + ": " +
+                        tarvexmsg::SystemMessage(GetLastError());
                 return false;
             }
             LARGE_INTEGER size{};
@@ -187,7 +179,8 @@ bool SharedState::Open(const MachineDesc& machine, const std::string& name, Shar
             const DWORD mapError = GetLastError();
             CloseHandle(file);
             if (base == nullptr) {
-                error = "cannot map shared state " + name + ": " + SystemMessage(mapError);
+                error =
+                    "cannot map shared state " + name + ": " + tarvexmsg::SystemMessage(mapError);
                 if (fresh) DeleteFileW(path.c_str());
                 return false;
             }

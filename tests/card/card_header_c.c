@@ -1,4 +1,5 @@
-/* The card's headers as a C program sees them. */
+/* The card's headers and the configuration-space offsets as a C program sees them. */
+#include "pci_config_space.h"
 #include "tarvex_card.h"
 #include "tarvex_mmio.h"
 
