@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -110,10 +109,8 @@ int RunMonitor(int argc, char** argv) {
                           "--duration takes seconds above 0, up to 31536000 (a year), not '%s'",
                           Shown(durationText).c_str());
     if (args.size() < 2) return UsageError("monitor", "expected CARD PORT...");
-    int32_t id;
-    if (!ParseCard(args[0], id))
-        return UsageError("monitor", "CARD must be a card ID from 0 to 3, not '%s'",
-                          Shown(args[0]).c_str());
+    const int32_t id = CardOperand("monitor", args[0]);
+    if (id < 0) return kExitUsage;
     std::vector<int32_t> regs;
     for (size_t i = 1; i < args.size(); ++i) {
         int32_t reg;
@@ -131,11 +128,11 @@ int RunMonitor(int argc, char** argv) {
     std::vector<int> signals;
     const std::string vcdShown = vcdPath != nullptr ? Shown(vcdPath) : "";
     if (vcdPath != nullptr) {
-        if (!vcd.Open(vcdPath)) return Error("cannot write %s: %s", vcdShown.c_str(), vcd.Error());
+        if (!vcd.Open(vcdPath)) return CannotWrite(vcdShown, vcd.Error());
         for (size_t i = 0; i < regs.size(); ++i)
             signals.push_back(
                 vcd.AddSignal("card" + std::to_string(id), TarvexPortLabel(regs[i]), values[i]));
-        if (!vcd.Start()) return Error("cannot write %s: %s", vcdShown.c_str(), vcd.Error());
+        if (!vcd.Start()) return CannotWrite(vcdShown, vcd.Error());
     }
     signal(SIGINT, OnInterrupt);
     signal(SIGTERM, OnInterrupt);
@@ -159,16 +156,15 @@ int RunMonitor(int argc, char** argv) {
             if (v == values[i]) continue;
             std::printf(numeric ? "%.6f %s %u %u\n" : "%.6f %s 0x%02x 0x%02x\n",
                         static_cast<double>(now) / 1e9, TarvexPortLabel(regs[i]), values[i], v);
-            if (std::fflush(stdout) != 0)
-                return Error("cannot write standard output: %s", std::strerror(errno));
+            if (!OutputWritten()) return kExitFailure;
             if (vcdPath != nullptr && !vcd.Change(now, signals[i], v))
-                return Error("cannot write %s: %s", vcdShown.c_str(), vcd.Error());
+                return CannotWrite(vcdShown, vcd.Error());
             values[i] = v;
             ++changes;
         }
         if (count > 0 && changes >= count) break;
     }
-    if (!vcd.Close()) return Error("cannot write %s: %s", vcdShown.c_str(), vcd.Error());
+    if (!vcd.Close()) return CannotWrite(vcdShown, vcd.Error());
     return kExitOk;
 }
 
