@@ -3,7 +3,6 @@
 #include <time.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -13,17 +12,12 @@
 #include "card_access.h"
 #include "cli.h"
 #include "ortex.h"
+#include "stop_signals.h"
 #include "tarvex_card.h"
 #include "vcd_writer.h"
 
 namespace tarvex {
 namespace {
-
-std::atomic<bool> s_stop{false};
-
-void OnInterrupt(int) {
-    s_stop = true;
-}
 
 void Help() {
     std::printf(
@@ -134,21 +128,20 @@ int RunMonitor(int argc, char** argv) {
                 vcd.AddSignal("card" + std::to_string(id), TarvexPortLabel(regs[i]), values[i]));
         if (!vcd.Start()) return CannotWrite(vcdShown, vcd.Error());
     }
-    signal(SIGINT, OnInterrupt);
-    signal(SIGTERM, OnInterrupt);
+    StopOn({SIGINT, SIGTERM});
     const uint64_t start = NowNs();
     const auto interval = std::max<uint64_t>(1, static_cast<uint64_t>(intervalMs * 1e6));
     const auto end = static_cast<uint64_t>(duration * 1e9);
     uint64_t changes = 0;
-    while (!s_stop) {
+    while (!StopAsked()) {
         const uint64_t wake = NowNs() + interval;
-        while (!s_stop && NowNs() < wake) {
+        while (!StopAsked() && NowNs() < wake) {
             const uint64_t left = wake - NowNs();
             const timespec pause{static_cast<time_t>(left / 1000000000u),
                                  static_cast<long>(left % 1000000000u)};
             nanosleep(&pause, nullptr);
         }
-        if (s_stop) break;
+        if (StopAsked()) break;
         const uint64_t now = NowNs() - start;
         if (duration > 0 && now >= end) break;
         for (size_t i = 0; i < regs.size(); ++i) {

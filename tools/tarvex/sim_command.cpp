@@ -3,7 +3,6 @@
 #include <signal.h>
 #include <time.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,18 +10,13 @@
 #include "card_access.h"
 #include "cli.h"
 #include "simulator.h"
+#include "stop_signals.h"
 #include "tarvex_card.h"
 #include "vcd_writer.h"
 #include "zyndrvx_ext.h"
 
 namespace tarvex {
 namespace {
-
-std::atomic<bool> s_interrupted{false};
-
-void OnInterrupt(int) {
-    s_interrupted = true;
-}
 
 void Help() {
     std::printf(
@@ -156,7 +150,7 @@ int Trace(tarvexsim::Machine& m, bool follow, const char* vcdPath) {
         if (!vcd.Start()) return CannotWrite(vcdShown, vcd.Error());
     }
     uint64_t next = 0, start = 0;
-    signal(SIGINT, OnInterrupt);
+    StopOn({SIGINT});
     do {
         for (const tarvexsim::TraceEntry& e : m.Trace(next)) {
             if (vcdPath == nullptr) {
@@ -171,12 +165,12 @@ int Trace(tarvexsim::Machine& m, bool follow, const char* vcdPath) {
             next = e.number + 1;
         }
         if (!OutputWritten()) return kExitFailure;
-        if (follow && !s_interrupted) {
+        if (follow && !StopAsked()) {
             const timespec pause{0, 50 * 1000 * 1000};
             nanosleep(&pause, nullptr);
         }
         if (next < m.TraceNext() && m.Trace(next).empty()) next = m.TraceNext();  // overwritten
-    } while (follow && !s_interrupted);
+    } while (follow && !StopAsked());
     if (!vcd.Close()) return CannotWrite(vcdShown, vcd.Error());
     return kExitOk;
 }
