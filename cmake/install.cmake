@@ -46,10 +46,8 @@ if(TARGET TARVEXU)
     install(TARGETS TARVEXU RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT utility)
     install(FILES utility/app/tarvexu.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
         COMPONENT utility)
-    add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/utility/app/TARVEXU.1.gz
-        COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/utility/app/TARVEXU.1 > ${PROJECT_BINARY_DIR}/utility/app/TARVEXU.1.gz
-        DEPENDS ${PROJECT_SOURCE_DIR}/utility/app/TARVEXU.1)
-    add_custom_target(tarvexu_man_page ALL DEPENDS ${PROJECT_BINARY_DIR}/utility/app/TARVEXU.1.gz)
+    tarvex_gzip(tarvexu_man_page ${PROJECT_SOURCE_DIR}/utility/app/TARVEXU.1
+        ${PROJECT_BINARY_DIR}/utility/app/TARVEXU.1.gz)
     install(FILES ${PROJECT_BINARY_DIR}/utility/app/TARVEXU.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
         COMPONENT utility)
     install(DIRECTORY ${PROJECT_BINARY_DIR}/utility/app/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor

@@ -52,10 +52,8 @@ set(CPACK_DEBIAN_UTILITY_PACKAGE_SECTION electronics)
 # Each package's copyright file and changelog, as Debian keeps them.
 string(TIMESTAMP TARVEX_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
 configure_file(${PROJECT_SOURCE_DIR}/cmake/debian/changelog.in ${PROJECT_BINARY_DIR}/debian/changelog @ONLY)
-add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/debian/changelog.gz
-    COMMAND gzip -9n -c ${PROJECT_BINARY_DIR}/debian/changelog > ${PROJECT_BINARY_DIR}/debian/changelog.gz
-    DEPENDS ${PROJECT_BINARY_DIR}/debian/changelog)
-add_custom_target(debian_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/debian/changelog.gz)
+tarvex_gzip(debian_changelog ${PROJECT_BINARY_DIR}/debian/changelog
+    ${PROJECT_BINARY_DIR}/debian/changelog.gz)
 foreach(component libraries development tool utility)
     string(TOUPPER ${component} upper)
     set(package ${CPACK_DEBIAN_${upper}_PACKAGE_NAME})

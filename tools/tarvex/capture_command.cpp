@@ -22,13 +22,12 @@ constexpr size_t kMostDumpBytes = 64u << 20;
 
 int Write(const std::string& text, const std::string& output) {
     std::FILE* out = output.empty() ? stdout : std::fopen(output.c_str(), "w");
-    if (out == nullptr) return Error("cannot write %s: %s", output.c_str(), std::strerror(errno));
+    if (out == nullptr) return CannotWrite(output, std::strerror(errno));
     const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
     const bool flushed = std::fflush(out) == 0;
     const bool closed = output.empty() || std::fclose(out) == 0;
     if (!written || !flushed || !closed)
-        return Error("cannot write %s: %s", output.empty() ? "standard output" : output.c_str(),
-                     std::strerror(errno));
+        return CannotWrite(output.empty() ? "standard output" : output, std::strerror(errno));
     return kExitOk;
 }
 

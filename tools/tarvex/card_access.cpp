@@ -99,10 +99,10 @@ bool Require(const Cards& cards, int32_t id) {
     return true;
 }
 
-bool ParseCard(const char* text, int32_t& id) {
-    if (std::strlen(text) != 1 || text[0] < '0' || text[0] > '3') return false;
-    id = text[0] - '0';
-    return true;
+int32_t CardOperand(const char* command, const char* text) {
+    if (std::strlen(text) == 1 && text[0] >= '0' && text[0] <= '3') return text[0] - '0';
+    UsageError(command, "CARD must be a card ID from 0 to 3, not '%s'", Shown(text).c_str());
+    return -1;
 }
 
 bool ParsePort(const char* text, int32_t& reg) {
@@ -133,14 +133,11 @@ bool ParseByte(const char* text, int32_t& value) {
     return true;
 }
 
-bool ParseConnector(const char* text, int& connector) {
-    if (EqualsIgnoringCase(text, "1") || EqualsIgnoringCase(text, "J6"))
-        connector = 1;
-    else if (EqualsIgnoringCase(text, "2") || EqualsIgnoringCase(text, "J8"))
-        connector = 2;
-    else
-        return false;
-    return true;
+int ConnectorOperand(const char* command, const char* text) {
+    if (EqualsIgnoringCase(text, "1") || EqualsIgnoringCase(text, "J6")) return 1;
+    if (EqualsIgnoringCase(text, "2") || EqualsIgnoringCase(text, "J8")) return 2;
+    UsageError(command, "CONNECTOR must be 1, J6, 2 or J8, not '%s'", Shown(text).c_str());
+    return -1;
 }
 
 }  // namespace tarvex

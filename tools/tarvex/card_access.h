@@ -32,10 +32,13 @@ class Cards {
 // The cards opened, and card `id` among them (none: -1), or the reasons why not.
 bool Require(const Cards& cards, int32_t id);
 
-bool ParseCard(const char* text, int32_t& id);
+// The CARD and CONNECTOR operands of `command`: the card ID (0-3) or the connector
+// (1 or 2), or -1 after a usage error that says what was expected.
+int32_t CardOperand(const char* command, const char* text);
+int ConnectorOperand(const char* command, const char* text);
+
 bool ParsePort(const char* text, int32_t& reg);
 // 0-255, decimal or, after 0x, hexadecimal.
 bool ParseByte(const char* text, int32_t& value);
-bool ParseConnector(const char* text, int& connector);
 
 }  // namespace tarvex

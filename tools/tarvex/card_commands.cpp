@@ -161,18 +161,12 @@ void SetDirection(int32_t id, int connector, bool input) {
 }
 
 // CARD as the only operand of `command`; -1 after a usage error.
-int32_t OnlyCard(const Operands& args, const char* command, int& status) {
+int32_t OnlyCard(const Operands& args, const char* command) {
     if (args.size() != 1) {
-        status = UsageError(command, "expected CARD");
+        UsageError(command, "expected CARD");
         return -1;
     }
-    int32_t id;
-    if (!ParseCard(args[0], id)) {
-        status = UsageError(command, "CARD must be a card ID from 0 to 3, not '%s'",
-                            Shown(args[0]).c_str());
-        return -1;
-    }
-    return id;
+    return CardOperand(command, args[0]);
 }
 
 }  // namespace
@@ -184,9 +178,8 @@ int RunStatus(int argc, char** argv) {
             ParseOptions(argc, argv, "status", StatusHelp, {{"numeric", 'n', &numeric}}, args);
         status >= 0)
         return status;
-    int status = kExitOk;
-    const int32_t id = OnlyCard(args, "status", status);
-    if (id < 0) return status;
+    const int32_t id = OnlyCard(args, "status");
+    if (id < 0) return kExitUsage;
     Cards cards;
     if (!Require(cards, id)) return kExitFailure;
     MakeCurrent(id);
@@ -198,9 +191,8 @@ int RunReset(int argc, char** argv) {
     Operands args;
     if (const int status = ParseOptions(argc, argv, "reset", ResetHelp, {}, args); status >= 0)
         return status;
-    int status = kExitOk;
-    const int32_t id = OnlyCard(args, "reset", status);
-    if (id < 0) return status;
+    const int32_t id = OnlyCard(args, "reset");
+    if (id < 0) return kExitUsage;
     Cards cards;
     if (!Require(cards, id)) return kExitFailure;
     MakeCurrent(id);
@@ -213,10 +205,8 @@ int RunIrq(int argc, char** argv) {
     if (const int status = ParseOptions(argc, argv, "irq", IrqHelp, {}, args); status >= 0)
         return status;
     if (args.size() != 2) return UsageError("irq", "expected CARD on|off|ack");
-    int32_t id;
-    if (!ParseCard(args[0], id))
-        return UsageError("irq", "CARD must be a card ID from 0 to 3, not '%s'",
-                          Shown(args[0]).c_str());
+    const int32_t id = CardOperand("irq", args[0]);
+    if (id < 0) return kExitUsage;
     const char* what = args[1];
     int32_t(ORTEX_CALL * command)() = EqualsIgnoringCase(what, "on")    ? Ortex_enint
                                       : EqualsIgnoringCase(what, "off") ? Ortex_disint
@@ -281,10 +271,8 @@ int RunGet(int argc, char** argv) {
         status >= 0)
         return status;
     if (args.size() < 2) return UsageError("get", "expected CARD PORT[.LINE]...");
-    int32_t id;
-    if (!ParseCard(args[0], id))
-        return UsageError("get", "CARD must be a card ID from 0 to 3, not '%s'",
-                          Shown(args[0]).c_str());
+    const int32_t id = CardOperand("get", args[0]);
+    if (id < 0) return kExitUsage;
     std::vector<PortTarget> targets;
     for (size_t i = 1; i < args.size(); ++i) {
         PortTarget target;
@@ -315,10 +303,8 @@ int RunSet(int argc, char** argv) {
         status >= 0)
         return status;
     if (args.size() < 2) return UsageError("set", "expected CARD PORT=BYTE...");
-    int32_t id;
-    if (!ParseCard(args[0], id))
-        return UsageError("set", "CARD must be a card ID from 0 to 3, not '%s'",
-                          Shown(args[0]).c_str());
+    const int32_t id = CardOperand("set", args[0]);
+    if (id < 0) return kExitUsage;
     std::vector<PortTarget> targets;
     int32_t reg, value;
     if (!toggle && args.size() == 3 && ParsePort(args[1], reg) &&
@@ -372,14 +358,10 @@ int RunDir(int argc, char** argv) {
     if (const int status = ParseOptions(argc, argv, "dir", DirHelp, {}, args); status >= 0)
         return status;
     if (args.size() != 3) return UsageError("dir", "expected CARD CONNECTOR in|out");
-    int32_t id;
-    int connector;
-    if (!ParseCard(args[0], id))
-        return UsageError("dir", "CARD must be a card ID from 0 to 3, not '%s'",
-                          Shown(args[0]).c_str());
-    if (!ParseConnector(args[1], connector))
-        return UsageError("dir", "CONNECTOR must be 1, J6, 2 or J8, not '%s'",
-                          Shown(args[1]).c_str());
+    const int32_t id = CardOperand("dir", args[0]);
+    if (id < 0) return kExitUsage;
+    const int connector = ConnectorOperand("dir", args[1]);
+    if (connector < 0) return kExitUsage;
     const char* way = args[2];
     const bool in = EqualsIgnoringCase(way, "in");
     if (!in && !EqualsIgnoringCase(way, "out"))

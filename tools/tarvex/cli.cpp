@@ -2,8 +2,10 @@
 
 #include <getopt.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,16 @@ int UsageError(const char* command, const char* format, ...) {
     else
         std::fputs("\nTry 'tarvex --help'.\n", stderr);
     return kExitUsage;
+}
+
+int CannotWrite(const std::string& what, const char* why) {
+    return Error("cannot write %s: %s", what.c_str(), why);
+}
+
+bool OutputWritten() {
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) return true;
+    CannotWrite("standard output", std::strerror(errno));
+    return false;
 }
 
 namespace {

@@ -20,6 +20,13 @@ constexpr int kExitUsage = 2;
 // "tarvex: <message>" and a pointer to --help on standard error; returns kExitUsage.
 [[gnu::format(printf, 2, 3)]] int UsageError(const char* command, const char* format, ...);
 
+// "tarvex: cannot write <what>: <why>" on standard error; returns kExitFailure.
+int CannotWrite(const std::string& what, const char* why);
+
+// Flushes standard output; false after saying so when it could not be written.
+// Output that could not be written is a failure, as in GNU tools.
+bool OutputWritten();
+
 // The registry data of a record, one tab-indented line each.
 void PrintRegistryData(const ::OrtexPciFunction& f);
 

@@ -1,5 +1,4 @@
 // tarvex: the command-line tool for TARVEX cards and the PCI tree they sit in.
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -44,15 +43,9 @@ void PrintHelp() {
         "  ZYNDRVX_ROOT      the folder that holds sys/bus/pci (default /)\n");
 }
 
-// Output that could not be written is a failure, as in GNU tools: standard output
-// is flushed and checked before the tool ends.
+// Standard output is flushed and checked before the tool ends.
 int Finish(int status) {
-    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-        const int err = errno;
-        tarvex::Error("cannot write standard output: %s", std::strerror(err));
-        return tarvex::kExitFailure;
-    }
-    return status;
+    return tarvex::OutputWritten() ? status : tarvex::kExitFailure;
 }
 
 }  // namespace

@@ -3,28 +3,21 @@
 #include <time.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "card_access.h"
 #include "cli.h"
 #include "ortex.h"
+#include "stop_signals.h"
 #include "tarvex_card.h"
 #include "vcd_writer.h"
 
 namespace tarvex {
 namespace {
-
-std::atomic<bool> s_stop{false};
-
-void OnInterrupt(int) {
-    s_stop = true;
-}
 
 void Help() {
     std::printf(
@@ -78,97 +71,124 @@ bool WholeNumber(const char* text, uint64_t& out) {
     return errno == 0 && out > 0;
 }
 
-}  // namespace
+// What to watch and how, from the command line.
+struct Watch {
+    int32_t id = 0;
+    std::vector<int32_t> regs;
+    double intervalMs = 10;
+    double duration = 0;  // seconds; 0 for no end
+    uint64_t count = 0;   // changes; 0 for no end
+    const char* vcdPath = nullptr;
+    bool numeric = false;
+};
 
-int RunMonitor(int argc, char** argv) {
+// The Value Change Dump, when one is asked for: a signal for each port watched.
+struct Dump {
+    VcdWriter vcd;
+    std::vector<int> signals;
+    std::string shown;  // the path as messages show it
+};
+
+// The options and operands, checked; -1 to go on, else the exit status.
+int ParseWatch(int argc, char** argv, Watch& w) {
     const char* intervalText = nullptr;
     const char* countText = nullptr;
     const char* durationText = nullptr;
-    const char* vcdPath = nullptr;
-    bool numeric = false;
     Operands args;
     if (const int status = ParseOptions(argc, argv, "monitor", Help,
                                         {{"interval", 'i', nullptr, &intervalText},
                                          {"count", 'c', nullptr, &countText},
                                          {"duration", 'd', nullptr, &durationText},
-                                         {"vcd", 'o', nullptr, &vcdPath},
-                                         {"numeric", 'n', &numeric}},
+                                         {"vcd", 'o', nullptr, &w.vcdPath},
+                                         {"numeric", 'n', &w.numeric}},
                                         args);
         status >= 0)
         return status;
-    double intervalMs = 10, duration = 0;
-    uint64_t count = 0;
-    if (intervalText != nullptr && !Number(intervalText, kMaxIntervalMs, intervalMs))
+    if (intervalText != nullptr && !Number(intervalText, kMaxIntervalMs, w.intervalMs))
         return UsageError(
             "monitor", "--interval takes milliseconds above 0, up to 3600000 (an hour), not '%s'",
             Shown(intervalText).c_str());
-    if (countText != nullptr && !WholeNumber(countText, count))
+    if (countText != nullptr && !WholeNumber(countText, w.count))
         return UsageError("monitor", "--count takes a whole number above 0, not '%s'",
                           Shown(countText).c_str());
-    if (durationText != nullptr && !Number(durationText, kMaxDurationS, duration))
+    if (durationText != nullptr && !Number(durationText, kMaxDurationS, w.duration))
         return UsageError("monitor",
                           "--duration takes seconds above 0, up to 31536000 (a year), not '%s'",
                           Shown(durationText).c_str());
     if (args.size() < 2) return UsageError("monitor", "expected CARD PORT...");
-    int32_t id;
-    if (!ParseCard(args[0], id))
-        return UsageError("monitor", "CARD must be a card ID from 0 to 3, not '%s'",
-                          Shown(args[0]).c_str());
-    std::vector<int32_t> regs;
+    w.id = CardOperand("monitor", args[0]);
+    if (w.id < 0) return kExitUsage;
     for (size_t i = 1; i < args.size(); ++i) {
         int32_t reg;
         if (!ParsePort(args[i], reg))
             return UsageError("monitor", "PORT must be one of 1PA 1PB 1PC 2PA 2PB 2PC, not '%s'",
                               Shown(args[i]).c_str());
-        regs.push_back(reg);
+        w.regs.push_back(reg);
     }
-    Cards cards;
-    if (!Require(cards, id)) return kExitFailure;
+    return -1;
+}
 
-    std::vector<uint8_t> values;
-    for (int32_t reg : regs) values.push_back(static_cast<uint8_t>(Ortex_in2(id, reg)));
-    VcdWriter vcd;
-    std::vector<int> signals;
-    const std::string vcdShown = vcdPath != nullptr ? Shown(vcdPath) : "";
-    if (vcdPath != nullptr) {
-        if (!vcd.Open(vcdPath)) return Error("cannot write %s: %s", vcdShown.c_str(), vcd.Error());
-        for (size_t i = 0; i < regs.size(); ++i)
-            signals.push_back(
-                vcd.AddSignal("card" + std::to_string(id), TarvexPortLabel(regs[i]), values[i]));
-        if (!vcd.Start()) return Error("cannot write %s: %s", vcdShown.c_str(), vcd.Error());
-    }
-    signal(SIGINT, OnInterrupt);
-    signal(SIGTERM, OnInterrupt);
+// Opens the dump and writes its header with the ports' first values.
+int StartDump(const Watch& w, const std::vector<uint8_t>& values, Dump& dump) {
+    dump.shown = Shown(w.vcdPath);
+    if (!dump.vcd.Open(w.vcdPath)) return CannotWrite(dump.shown, dump.vcd.Error());
+    for (size_t i = 0; i < w.regs.size(); ++i)
+        dump.signals.push_back(dump.vcd.AddSignal("card" + std::to_string(w.id),
+                                                  TarvexPortLabel(w.regs[i]), values[i]));
+    if (!dump.vcd.Start()) return CannotWrite(dump.shown, dump.vcd.Error());
+    return kExitOk;
+}
+
+// Reads the ports every interval and tells each change, from `values` on, until a
+// stop signal, the duration or the count of changes ends it.
+int Sample(const Watch& w, std::vector<uint8_t>& values, Dump& dump) {
+    StopOn({SIGINT, SIGTERM});
     const uint64_t start = NowNs();
-    const auto interval = std::max<uint64_t>(1, static_cast<uint64_t>(intervalMs * 1e6));
-    const auto end = static_cast<uint64_t>(duration * 1e9);
+    const auto interval = std::max<uint64_t>(1, static_cast<uint64_t>(w.intervalMs * 1e6));
+    const auto end = static_cast<uint64_t>(w.duration * 1e9);
     uint64_t changes = 0;
-    while (!s_stop) {
+    while (!StopAsked()) {
         const uint64_t wake = NowNs() + interval;
-        while (!s_stop && NowNs() < wake) {
+        while (!StopAsked() && NowNs() < wake) {
             const uint64_t left = wake - NowNs();
             const timespec pause{static_cast<time_t>(left / 1000000000u),
                                  static_cast<long>(left % 1000000000u)};
             nanosleep(&pause, nullptr);
         }
-        if (s_stop) break;
+        if (StopAsked()) break;
         const uint64_t now = NowNs() - start;
-        if (duration > 0 && now >= end) break;
-        for (size_t i = 0; i < regs.size(); ++i) {
-            const auto v = static_cast<uint8_t>(Ortex_in2(id, regs[i]));
+        if (w.duration > 0 && now >= end) break;
+        for (size_t i = 0; i < w.regs.size(); ++i) {
+            const auto v = static_cast<uint8_t>(Ortex_in2(w.id, w.regs[i]));
             if (v == values[i]) continue;
-            std::printf(numeric ? "%.6f %s %u %u\n" : "%.6f %s 0x%02x 0x%02x\n",
-                        static_cast<double>(now) / 1e9, TarvexPortLabel(regs[i]), values[i], v);
-            if (std::fflush(stdout) != 0)
-                return Error("cannot write standard output: %s", std::strerror(errno));
-            if (vcdPath != nullptr && !vcd.Change(now, signals[i], v))
-                return Error("cannot write %s: %s", vcdShown.c_str(), vcd.Error());
+            std::printf(w.numeric ? "%.6f %s %u %u\n" : "%.6f %s 0x%02x 0x%02x\n",
+                        static_cast<double>(now) / 1e9, TarvexPortLabel(w.regs[i]), values[i], v);
+            if (!OutputWritten()) return kExitFailure;
+            if (w.vcdPath != nullptr && !dump.vcd.Change(now, dump.signals[i], v))
+                return CannotWrite(dump.shown, dump.vcd.Error());
             values[i] = v;
             ++changes;
         }
-        if (count > 0 && changes >= count) break;
+        if (w.count > 0 && changes >= w.count) break;
     }
-    if (!vcd.Close()) return Error("cannot write %s: %s", vcdShown.c_str(), vcd.Error());
+    return kExitOk;
+}
+
+}  // namespace
+
+int RunMonitor(int argc, char** argv) {
+    Watch w;
+    if (const int status = ParseWatch(argc, argv, w); status >= 0) return status;
+    Cards cards;
+    if (!Require(cards, w.id)) return kExitFailure;
+    std::vector<uint8_t> values;
+    for (const int32_t reg : w.regs) values.push_back(static_cast<uint8_t>(Ortex_in2(w.id, reg)));
+    Dump dump;
+    if (w.vcdPath != nullptr) {
+        if (const int status = StartDump(w, values, dump); status != kExitOk) return status;
+    }
+    if (const int status = Sample(w, values, dump); status != kExitOk) return status;
+    if (!dump.vcd.Close()) return CannotWrite(dump.shown, dump.vcd.Error());
     return kExitOk;
 }
 

@@ -3,28 +3,20 @@
 #include <signal.h>
 #include <time.h>
 
-#include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "card_access.h"
 #include "cli.h"
 #include "simulator.h"
+#include "stop_signals.h"
 #include "tarvex_card.h"
 #include "vcd_writer.h"
 #include "zyndrvx_ext.h"
 
 namespace tarvex {
 namespace {
-
-std::atomic<bool> s_interrupted{false};
-
-void OnInterrupt(int) {
-    s_interrupted = true;
-}
 
 void Help() {
     std::printf(
@@ -112,14 +104,10 @@ int Show(tarvexsim::Machine& m, bool json) {
 
 int Inputs(tarvexsim::Machine& m, const Operands& args) {
     if (args.size() != 5) return UsageError("sim", "expected inputs CARD CONNECTOR A B C");
-    int32_t id;
-    int connector;
-    if (!ParseCard(args[0], id))
-        return UsageError("sim", "CARD must be a card ID from 0 to 3, not '%s'",
-                          Shown(args[0]).c_str());
-    if (!ParseConnector(args[1], connector))
-        return UsageError("sim", "CONNECTOR must be 1, J6, 2 or J8, not '%s'",
-                          Shown(args[1]).c_str());
+    const int32_t id = CardOperand("sim", args[0]);
+    if (id < 0) return kExitUsage;
+    const int connector = ConnectorOperand("sim", args[1]);
+    if (connector < 0) return kExitUsage;
     std::array<uint8_t, 3> levels{};
     for (size_t i = 0; i < 3; ++i) {
         int32_t v;
@@ -150,7 +138,7 @@ int Trace(tarvexsim::Machine& m, bool follow, const char* vcdPath) {
     const auto& cards = m.desc().cards;
     const std::string vcdShown = vcdPath != nullptr ? Shown(vcdPath) : "";
     if (vcdPath != nullptr) {
-        if (!vcd.Open(vcdPath)) return Error("cannot write %s: %s", vcdShown.c_str(), vcd.Error());
+        if (!vcd.Open(vcdPath)) return CannotWrite(vcdShown, vcd.Error());
         for (size_t i = 0; i < cards.size() && i < 32; ++i)
             for (int r = 0; r < 8; ++r)
                 signals[i][r] = vcd.AddSignal(
@@ -159,10 +147,10 @@ int Trace(tarvexsim::Machine& m, bool follow, const char* vcdPath) {
                     : r == 6 ? "R6"
                              : "R255",
                     0);
-        if (!vcd.Start()) return Error("cannot write %s: %s", vcdShown.c_str(), vcd.Error());
+        if (!vcd.Start()) return CannotWrite(vcdShown, vcd.Error());
     }
     uint64_t next = 0, start = 0;
-    signal(SIGINT, OnInterrupt);
+    StopOn({SIGINT});
     do {
         for (const tarvexsim::TraceEntry& e : m.Trace(next)) {
             if (vcdPath == nullptr) {
@@ -172,19 +160,18 @@ int Trace(tarvexsim::Machine& m, bool follow, const char* vcdPath) {
                 const uint32_t reg = e.offset / 4;
                 const int r = reg <= 6 ? static_cast<int>(reg) : 7;
                 if (!vcd.Change(e.timeNs - start, signals[e.card][r], e.value))
-                    return Error("cannot write %s: %s", vcdShown.c_str(), vcd.Error());
+                    return CannotWrite(vcdShown, vcd.Error());
             }
             next = e.number + 1;
         }
-        if (std::fflush(stdout) != 0)
-            return Error("cannot write standard output: %s", std::strerror(errno));
-        if (follow && !s_interrupted) {
+        if (!OutputWritten()) return kExitFailure;
+        if (follow && !StopAsked()) {
             const timespec pause{0, 50 * 1000 * 1000};
             nanosleep(&pause, nullptr);
         }
         if (next < m.TraceNext() && m.Trace(next).empty()) next = m.TraceNext();  // overwritten
-    } while (follow && !s_interrupted);
-    if (!vcd.Close()) return Error("cannot write %s: %s", vcdShown.c_str(), vcd.Error());
+    } while (follow && !StopAsked());
+    if (!vcd.Close()) return CannotWrite(vcdShown, vcd.Error());
     return kExitOk;
 }
 
