@@ -1,12 +1,5 @@
 #include "simulator.h"
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
-
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -200,25 +193,11 @@ uint8_t* Machine::Map(uint64_t length, uint64_t physAddr, std::string& error) {
         }
         uint8_t*& window = impl_->windows[i];
         if (window == nullptr) {
-#if defined(_WIN32)
-            SYSTEM_INFO system;
-            GetSystemInfo(&system);
-            const uint64_t page = system.dwPageSize;
-            const size_t size = static_cast<size_t>((c.windowLength + page - 1) / page * page);
-            void* p = VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS);
-            const bool reserved = p != nullptr;
-#else
-            const auto page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
-            const size_t size = static_cast<size_t>((c.windowLength + page - 1) / page * page);
-            void* p = ::mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
-                             -1, 0);
-            const bool reserved = p != MAP_FAILED;
-#endif
-            if (!reserved || !AddWindow(static_cast<uint8_t*>(p), size, static_cast<uint32_t>(i))) {
+            window = AddWindow(c.windowLength, static_cast<uint32_t>(i));
+            if (window == nullptr) {
                 error = "cannot reserve the register window of a simulated card";
                 return nullptr;
             }
-            window = static_cast<uint8_t*>(p);
         }
         return window + (physAddr - c.bar0);
     }
