@@ -18,6 +18,7 @@
 
 #include "echo.h"
 #include "machine.h"
+#include "pci_config_space.h"
 #include "tarvex_card.h"
 
 namespace tarvexsim {
@@ -297,7 +298,8 @@ std::map<uint8_t, uint32_t> RawConfig(const toml::node& node) {
         char* end = nullptr;
         errno = 0;
         const unsigned long offset = std::strtoul(text.c_str(), &end, 0);
-        if (text.empty() || *end != '\0' || errno != 0 || offset > 0xFC || offset % 4 != 0)
+        if (text.empty() || *end != '\0' || errno != 0 || offset > PCICFG_SPACE_SIZE - 4 ||
+            offset % 4 != 0)
             Throw(static_cast<int>(key.source().begin.line),
                   "config offset '" + tarvexmsg::Echo(text) +
                       "' must be a multiple of 4 from 0x00 to 0xfc");
@@ -347,10 +349,13 @@ FunctionDesc ReadFunction(const toml::table& table) {
     f.deviceId = device;
     if (const toml::node* n = t.Take("class")) f.classCode = ClassCode(*n);
     if (const toml::node* n = t.Take("header_type"))
-        f.headerType = static_cast<uint8_t>(Integer(*n, "header_type", 0, 127));
+        f.headerType =
+            static_cast<uint8_t>(Integer(*n, "header_type", 0, PCICFG_HEADER_LAYOUT_MASK));
     if (const toml::node* n = t.Take("bars")) {
         const toml::array& a = Array(*n, "bars");
-        const size_t room = f.headerType == 0 ? 6 : f.headerType == 1 ? 2 : 1;
+        const size_t room = f.headerType == PCICFG_HEADER_TYPE_DEVICE   ? PCICFG_BAR_COUNT
+                            : f.headerType == PCICFG_HEADER_TYPE_BRIDGE ? PCICFG_BRIDGE_BAR_COUNT
+                                                                        : PCICFG_CARDBUS_BAR_COUNT;
         if (a.size() > room)
             Throw(LineOf(*n), "bars: a header of type " + std::to_string(f.headerType) + " has " +
                                   std::to_string(room) + " BAR" + (room > 1 ? "s" : ""));
@@ -446,9 +451,10 @@ std::vector<uint64_t> MemoryBases(const FunctionDesc& f) {
     std::vector<uint64_t> out;
     for (size_t k = 0; k < f.bars.size(); ++k) {
         const uint32_t v = f.bars[k];
-        if ((v & 1) != 0) continue;
-        uint64_t base = v & ~0xFull;
-        if ((v & 6) == 4 && k + 1 < f.bars.size()) base |= uint64_t{f.bars[++k]} << 32;
+        if ((v & PCICFG_BAR_IO) != 0) continue;
+        uint64_t base = v & ~uint64_t{PCICFG_BAR_MEMORY_FLAGS};
+        if ((v & PCICFG_BAR_TYPE_MASK) == PCICFG_BAR_TYPE_64 && k + 1 < f.bars.size())
+            base |= uint64_t{f.bars[++k]} << 32;
         if (base != 0) out.push_back(base);
     }
     return out;

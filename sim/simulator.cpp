@@ -11,6 +11,7 @@
 #include "card_model.h"
 #include "config_space.h"
 #include "fault_emulation.h"
+#include "pci_config_space.h"
 #include "reg_file.h"
 #include "registry_generator.h"
 #include "shared_state.h"
@@ -60,12 +61,13 @@ tarvexreg::Registry GeneratedRegistry(const MachineDesc& m,
         d.bus = address.bus;
         d.device = address.device;
         d.function = address.function;
-        d.vendorId = word(c, 0x00);
-        d.deviceId = word(c, 0x02);
-        d.revision = c[0x08];
-        d.classCode = uint32_t{c[0x09]} | uint32_t{c[0x0A]} << 8 | uint32_t{c[0x0B]} << 16;
-        d.subVendorId = word(c, 0x2C);
-        d.subSystemId = word(c, 0x2E);
+        d.vendorId = word(c, PCICFG_VENDOR_ID);
+        d.deviceId = word(c, PCICFG_DEVICE_ID);
+        d.revision = c[PCICFG_REVISION];
+        d.classCode = uint32_t{c[PCICFG_CLASS]} | uint32_t{c[PCICFG_CLASS + 1]} << 8 |
+                      uint32_t{c[PCICFG_CLASS + 2]} << 16;
+        d.subVendorId = word(c, PCICFG_SUBSYSTEM_VENDOR_ID);
+        d.subSystemId = word(c, PCICFG_SUBSYSTEM_ID);
         devices.push_back(d);
     }
     return tarvexreg::GenerateRegistry(devices, tarvexreg::LayoutForVersion(m.os.major), pciIds);
@@ -184,7 +186,7 @@ uint8_t* Machine::Map(uint64_t length, uint64_t physAddr, std::string& error) {
                     " (" + Hex(c.bar0) + "-" + Hex(c.bar0 + c.windowLength - 1) + ")";
             return nullptr;
         }
-        if ((impl_->config.at(c.function.address)[0x04] & 0x02) == 0) {
+        if ((impl_->config.at(c.function.address)[PCICFG_COMMAND] & PCICFG_COMMAND_MEMORY) == 0) {
             error = "cannot map BAR0 of the card at " +
                     FunctionName(c.function.address.bus, c.function.address.device,
                                  c.function.address.function) +
