@@ -17,24 +17,25 @@ void Put32(ConfigSpace& c, unsigned offset, uint32_t v) {
 
 ConfigSpace BuildConfigSpace(const FunctionDesc& f) {
     ConfigSpace c{};
-    Put16(c, 0x00, f.vendorId);
-    Put16(c, 0x02, f.deviceId);
-    Put16(c, 0x04, f.command);
-    Put16(c, 0x06, f.status);
-    Put32(c, 0x08, f.classCode << 8 | f.revision);
-    c[0x0E] = static_cast<uint8_t>(f.headerType | (f.multifunction ? 0x80 : 0));
+    Put16(c, PCICFG_VENDOR_ID, f.vendorId);
+    Put16(c, PCICFG_DEVICE_ID, f.deviceId);
+    Put16(c, PCICFG_COMMAND, f.command);
+    Put16(c, PCICFG_STATUS, f.status);
+    Put32(c, PCICFG_REVISION, f.classCode << 8 | f.revision);
+    c[PCICFG_HEADER_TYPE] =
+        static_cast<uint8_t>(f.headerType | (f.multifunction ? PCICFG_HEADER_MULTIFUNCTION : 0));
     for (size_t k = 0; k < f.bars.size(); ++k)
-        Put32(c, 0x10 + 4 * static_cast<unsigned>(k), f.bars[k]);
-    if (f.headerType == 1 || f.headerType == 2) {
-        c[0x18] = f.busNumbers[0];
-        c[0x19] = f.busNumbers[1];
-        c[0x1A] = f.busNumbers[2];
+        Put32(c, PCICFG_BAR0 + PCICFG_BAR_STRIDE * static_cast<unsigned>(k), f.bars[k]);
+    if (f.headerType == PCICFG_HEADER_TYPE_BRIDGE || f.headerType == PCICFG_HEADER_TYPE_CARDBUS) {
+        c[PCICFG_PRIMARY_BUS] = f.busNumbers[0];
+        c[PCICFG_SECONDARY_BUS] = f.busNumbers[1];
+        c[PCICFG_SUBORDINATE_BUS] = f.busNumbers[2];
     }
-    Put16(c, 0x2C, f.subVendorId);
-    Put16(c, 0x2E, f.subSystemId);
-    Put32(c, f.headerType == 1 ? 0x38 : 0x30, f.rom);
-    c[0x3C] = f.interruptLine;
-    c[0x3D] = f.interruptPin;
+    Put16(c, PCICFG_SUBSYSTEM_VENDOR_ID, f.subVendorId);
+    Put16(c, PCICFG_SUBSYSTEM_ID, f.subSystemId);
+    Put32(c, f.headerType == PCICFG_HEADER_TYPE_BRIDGE ? PCICFG_BRIDGE_ROM : PCICFG_ROM, f.rom);
+    c[PCICFG_INTERRUPT_LINE] = f.interruptLine;
+    c[PCICFG_INTERRUPT_PIN] = f.interruptPin;
     for (const auto& [offset, dword] : f.config) Put32(c, offset, dword);
     return c;
 }

@@ -5,10 +5,11 @@
 #include <cstdint>
 
 #include "machine.h"
+#include "pci_config_space.h"
 
 namespace tarvexsim {
 
-using ConfigSpace = std::array<uint8_t, 256>;
+using ConfigSpace = std::array<uint8_t, PCICFG_SPACE_SIZE>;
 
 ConfigSpace BuildConfigSpace(const FunctionDesc& f);
 

@@ -59,8 +59,9 @@ void UseCards(const SharedState* state, const EmulatedCard* cards) {
     s_cards.store(cards, std::memory_order_release);
 }
 
-bool UseProbePage(uint8_t* page, size_t size) {
-    if (!AddWindow(page, size, kCalibrationCard)) return false;
+bool UseProbePage() {
+    uint8_t* page = AddWindow(1, kCalibrationCard);
+    if (page == nullptr) return false;
     s_probePage.store(page, std::memory_order_relaxed);
     for (int i = 0; i < 16; ++i) ProbeOverheadNs();
     return true;
@@ -97,14 +98,17 @@ uint64_t ProbeOverheadNs() {
     return cost;
 }
 
-bool AddWindow(uint8_t* base, size_t size, uint32_t card) {
+uint8_t* AddWindow(uint64_t length, uint32_t card) {
     const size_t i = s_windowCount.load(std::memory_order_relaxed);
-    if (i == kMaxWindows) return false;
+    if (i == kMaxWindows) return nullptr;
+    size_t size = 0;
+    uint8_t* base = ReservePages(static_cast<size_t>(length), size);
+    if (base == nullptr) return nullptr;
     s_windows[i].base.store(reinterpret_cast<uintptr_t>(base), std::memory_order_relaxed);
     s_windows[i].size.store(size, std::memory_order_relaxed);
     s_windows[i].card.store(card, std::memory_order_relaxed);
     s_windowCount.store(i + 1, std::memory_order_release);
-    return true;
+    return base;
 }
 
 uint64_t AccessOverheadNs() {

@@ -30,8 +30,9 @@ struct EmulatedCard {
 // costs. False with a reason where accesses cannot be emulated.
 bool StartFaultEmulation(const SharedState* state, const EmulatedCard* cards, std::string& error);
 
-// Registers [base, base + size) as the window of card `card`.
-bool AddWindow(uint8_t* base, size_t size, uint32_t card);
+// Reserves a window of `length` bytes (whole pages) whose every access faults, and
+// registers it as the window of card `card`; null when it cannot be had.
+uint8_t* AddWindow(uint64_t length, uint32_t card);
 
 // The cost of one emulated access, subtracted from the gap between two accesses
 // before it is compared with what a card needs.

@@ -84,6 +84,13 @@ uint64_t MonotonicNs() {
     return static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec);
 }
 
+uint8_t* ReservePages(size_t length, size_t& size) {
+    const auto page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    size = (length + page - 1) / page * page;
+    void* p = ::mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    return p != MAP_FAILED ? static_cast<uint8_t*>(p) : nullptr;
+}
+
 bool StartFaultEmulation(const SharedState* state, const EmulatedCard* cards, std::string& error) {
 #if defined(__x86_64__) || defined(__i386__)
     UseCards(state, cards);
@@ -99,9 +106,7 @@ bool StartFaultEmulation(const SharedState* state, const EmulatedCard* cards, st
         return false;
     }
     s_started = true;
-    const auto size = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-    void* page = ::mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (page == MAP_FAILED || !UseProbePage(static_cast<uint8_t*>(page), size)) {
+    if (!UseProbePage()) {
         error = "cannot map the page that times the register emulation";
         return false;
     }

@@ -19,8 +19,12 @@ inline constexpr char kForeignAccessMessage[] =
 // The state and cards the handler acts on; set before the handler runs.
 void UseCards(const SharedState* state, const EmulatedCard* cards);
 
-// Registers the probe page (a calibration window) and times it 16 times.
-bool UseProbePage(uint8_t* page, size_t size);
+// Pages of at least `length` bytes, that fault at every access; how many bytes they
+// hold in `size`. Null when they cannot be reserved.
+uint8_t* ReservePages(size_t length, size_t& size);
+
+// Reserves the probe page (a calibration window) and times it 16 times.
+bool UseProbePage();
 
 enum class Fault {
     NotOurs,   // outside every window, or code fetched from one

@@ -50,6 +50,14 @@ uint64_t MonotonicNs() {
     return ticks / frequency * 1000000000u + ticks % frequency * 1000000000u / frequency;
 }
 
+uint8_t* ReservePages(size_t length, size_t& size) {
+    SYSTEM_INFO system;
+    GetSystemInfo(&system);
+    const size_t page = system.dwPageSize;
+    size = (length + page - 1) / page * page;
+    return static_cast<uint8_t*>(VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS));
+}
+
 bool StartFaultEmulation(const SharedState* state, const EmulatedCard* cards, std::string& error) {
     UseCards(state, cards);
     if (s_started) return true;
@@ -59,10 +67,7 @@ bool StartFaultEmulation(const SharedState* state, const EmulatedCard* cards, st
         return false;
     }
     s_started = true;
-    SYSTEM_INFO system;
-    GetSystemInfo(&system);
-    void* page = VirtualAlloc(nullptr, system.dwPageSize, MEM_RESERVE | MEM_COMMIT, PAGE_NOACCESS);
-    if (page == nullptr || !UseProbePage(static_cast<uint8_t*>(page), system.dwPageSize)) {
+    if (!UseProbePage()) {
         error = "cannot reserve the page that times the register emulation";
         return false;
     }

@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "pci_config_space.h"
 #include "tarvex_card.h"
 
 namespace tarvexsim {
@@ -36,20 +37,20 @@ std::string Address(const PciAddress& a) {
 // Raw dwords, one a line, as the sub-table of the function or card just begun.
 std::string ConfigTable(const char* table, const std::vector<uint8_t>& config) {
     std::string out = std::string("[") + table + ".config]\n";
-    for (size_t offset = 0; offset + 4 <= config.size() && offset < 256; offset += 4)
+    for (size_t offset = 0; offset + 4 <= config.size() && offset < PCICFG_SPACE_SIZE; offset += 4)
         out += Text("0x%02x = 0x%08" PRIx32 "\n", static_cast<unsigned>(offset),
                     Dword(config, offset));
     return out;
 }
 
 void Function(std::ostringstream& out, const CapturedFunction& f) {
-    const uint32_t id = Dword(f.config, 0);
+    const uint32_t id = Dword(f.config, PCICFG_VENDOR_ID);
     const auto vendor = static_cast<uint16_t>(id), device = static_cast<uint16_t>(id >> 16);
-    const uint8_t header = f.config.size() > 0x0E ? f.config[0x0E] : 0;
+    const uint8_t header = f.config.size() > PCICFG_HEADER_TYPE ? f.config[PCICFG_HEADER_TYPE] : 0;
     const int kind = vendor == TARVEX_VENDOR_ID ? TarvexKindOf(device) : 0;
     if (kind != 0) {
         const uint32_t window = TarvexWindowLength(kind);
-        uint32_t bar0 = Dword(f.config, 0x10) & ~uint32_t{TARVEX_BAR_FLAG_BITS};
+        uint32_t bar0 = Dword(f.config, PCICFG_BAR0) & ~uint32_t{TARVEX_BAR_FLAG_BITS};
         out << "\n[[card]]\naddress = \"" << Address(f.address) << "\"\n"
             << "kind = \"" << TarvexKindName(kind) << "\"\n";
         if (f.cardId)
@@ -66,10 +67,10 @@ void Function(std::ostringstream& out, const CapturedFunction& f) {
     } else {
         out << "\n[[function]]\naddress = \"" << Address(f.address) << "\"\n"
             << Text("id = \"%04x:%04x\"\n", vendor, device)
-            << Text("class = \"%06" PRIx32 "\"\n", Dword(f.config, 0x08) >> 8)
-            << "header_type = " << (header & 0x7F) << "\n";
+            << Text("class = \"%06" PRIx32 "\"\n", Dword(f.config, PCICFG_REVISION) >> 8)
+            << "header_type = " << (header & PCICFG_HEADER_LAYOUT_MASK) << "\n";
     }
-    if ((header & 0x80) != 0) out << "multifunction = true\n";
+    if ((header & PCICFG_HEADER_MULTIFUNCTION) != 0) out << "multifunction = true\n";
     out << ConfigTable(kind != 0 ? "card" : "function", f.config);
 }
 
@@ -120,9 +121,12 @@ std::vector<uint8_t> RootBuses(const std::vector<CapturedFunction>& functions) {
     std::set<uint8_t> buses{0}, reached;
     for (const CapturedFunction& f : functions) {
         buses.insert(f.address.bus);
-        const uint8_t header = f.config.size() > 0x0E ? f.config[0x0E] & 0x7F : 0;
-        if (header == 1 && f.config.size() > 0x1A)
-            for (unsigned b = f.config[0x19]; b != 0 && b <= f.config[0x1A]; ++b)
+        const uint8_t header = f.config.size() > PCICFG_HEADER_TYPE
+                                   ? f.config[PCICFG_HEADER_TYPE] & PCICFG_HEADER_LAYOUT_MASK
+                                   : 0;
+        if (header == PCICFG_HEADER_TYPE_BRIDGE && f.config.size() > PCICFG_SUBORDINATE_BUS)
+            for (unsigned b = f.config[PCICFG_SECONDARY_BUS];
+                 b != 0 && b <= f.config[PCICFG_SUBORDINATE_BUS]; ++b)
                 reached.insert(static_cast<uint8_t>(b));
     }
     std::vector<uint8_t> roots;
@@ -137,7 +141,8 @@ std::string MachineFileText(const CapturedMachine& m) {
     std::ostringstream out;
     out << "# " << m.origin << "\n";
     bool partial = false;
-    for (const CapturedFunction& f : m.functions) partial = partial || f.config.size() < 256;
+    for (const CapturedFunction& f : m.functions)
+        partial = partial || f.config.size() < PCICFG_SPACE_SIZE;
     if (partial)
         out << "# Some functions show less than 256 bytes of configuration space (without root "
                "the\n"
@@ -198,12 +203,13 @@ bool ParseLspciDump(const std::string& text, const std::string& name, CapturedMa
         functions.push_back({address, {}, std::nullopt});
     }
     for (CapturedFunction& f : functions) {
-        if (f.config.size() < 64) {
+        if (f.config.size() < PCICFG_HEADER_SIZE) {
             error = name + ": function " + Address(f.address) +
                     " has fewer than 64 bytes of configuration space";
             return false;
         }
-        f.config.resize(std::min<size_t>(f.config.size(), 256));  // extended space is not simulated
+        // Extended configuration space is not simulated.
+        f.config.resize(std::min<size_t>(f.config.size(), PCICFG_SPACE_SIZE));
     }
     if (functions.empty()) {
         error = name + ": no function in the dump";

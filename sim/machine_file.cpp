@@ -18,7 +18,9 @@
 
 #include "echo.h"
 #include "machine.h"
+#include "pci_config_space.h"
 #include "tarvex_card.h"
+#include "toml_nesting.h"
 
 namespace tarvexsim {
 namespace {
@@ -33,100 +35,6 @@ struct FileError {
 
 [[noreturn]] void Throw(int line, std::string message) {
     throw FileError{line, std::move(message)};
-}
-
-// toml++ makes a table of every part of a dotted key or a table header, and nests
-// arrays and inline tables as deep as the text does, recursively; it keeps no bound
-// on dotted keys. The text is measured before it is parsed, so that no file can
-// exhaust the stack, and refused at the first line that goes deeper than this.
-constexpr int kMaxNesting = 64;
-
-// A rough reader of TOML that knows strings, comments, keys and brackets well enough
-// to tell how deep each key and value lies: every part of a key and every array
-// counts one level. The first line that goes past kMaxNesting, or 0.
-int TooDeepAt(std::string_view text) {
-    struct Open {
-        char bracket;
-        int depth;  // of what it holds
-    };
-    std::vector<Open> open;
-    int line = 1, tableDepth = 0, parts = 0, valueDepth = 0;
-    bool key = true, lineStart = true;
-    const auto contentDepth = [&] { return open.empty() ? tableDepth : open.back().depth; };
-    // Skips a string starting at text[i]; leaves i on its last character.
-    const auto skipString = [&](size_t& i) {
-        const char quote = text[i];
-        const bool multiline = text.substr(i, 3) == std::string(3, quote);
-        i += multiline ? 3 : 1;
-        for (; i < text.size(); ++i) {
-            if (text[i] == '\n' && !multiline) {
-                --i;  // an unclosed string: the line ends it
-                return;
-            }
-            if (text[i] == '\n') {
-                ++line;
-            } else if (quote == '"' && text[i] == '\\') {
-                ++i;
-                if (i < text.size() && text[i] == '\n') ++line;
-            } else if (text[i] == quote &&
-                       (!multiline || text.substr(i, 3) == std::string(3, quote))) {
-                if (multiline) i += 2;
-                return;
-            }
-        }
-    };
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\n') {
-            ++line;
-            lineStart = true;
-            if (open.empty()) key = true, parts = 0;
-            continue;
-        }
-        if (c == ' ' || c == '\t' || c == '\r') continue;
-        const bool first = lineStart;
-        lineStart = false;
-        if (c == '#') {
-            while (i + 1 < text.size() && text[i + 1] != '\n') ++i;
-        } else if (c == '"' || c == '\'') {
-            skipString(i);
-            if (key && parts == 0) parts = 1;
-        } else if (key && first && open.empty() && c == '[') {
-            // A table header: [a.b] or [[a.b]], whose array holds one level more.
-            int header = text.substr(i, 2) == "[[" ? 2 : 1;
-            for (++i; i < text.size() && text[i] != ']' && text[i] != '\n'; ++i) {
-                if (text[i] == '.') ++header;
-                if (text[i] == '"' || text[i] == '\'') skipString(i);
-            }
-            tableDepth = header;
-            if (tableDepth > kMaxNesting) return line;
-            while (i + 1 < text.size() && text[i + 1] != '\n') ++i;
-        } else if (key) {
-            if (c == '.') ++parts;
-            if (c == '=') {
-                valueDepth = contentDepth() + std::max(parts, 1);
-                if (valueDepth > kMaxNesting) return line;
-                key = false;
-            } else if (parts == 0) {
-                parts = 1;
-            }
-        } else if (c == '[') {
-            open.push_back({'[', ++valueDepth});
-            if (valueDepth > kMaxNesting) return line;
-        } else if (c == '{') {
-            open.push_back({'{', valueDepth});
-            key = true, parts = 0;
-        } else if (c == ',' && !open.empty()) {
-            if (open.back().bracket == '{')
-                key = true, parts = 0;
-            else
-                valueDepth = open.back().depth;
-        } else if ((c == ']' || c == '}') && !open.empty()) {
-            open.pop_back();
-            if (!open.empty() && open.back().bracket == '[') valueDepth = open.back().depth;
-        }
-    }
-    return 0;
 }
 
 int LineOf(const toml::node& node) {
@@ -297,7 +205,8 @@ std::map<uint8_t, uint32_t> RawConfig(const toml::node& node) {
         char* end = nullptr;
         errno = 0;
         const unsigned long offset = std::strtoul(text.c_str(), &end, 0);
-        if (text.empty() || *end != '\0' || errno != 0 || offset > 0xFC || offset % 4 != 0)
+        if (text.empty() || *end != '\0' || errno != 0 || offset > PCICFG_SPACE_SIZE - 4 ||
+            offset % 4 != 0)
             Throw(static_cast<int>(key.source().begin.line),
                   "config offset '" + tarvexmsg::Echo(text) +
                       "' must be a multiple of 4 from 0x00 to 0xfc");
@@ -347,10 +256,13 @@ FunctionDesc ReadFunction(const toml::table& table) {
     f.deviceId = device;
     if (const toml::node* n = t.Take("class")) f.classCode = ClassCode(*n);
     if (const toml::node* n = t.Take("header_type"))
-        f.headerType = static_cast<uint8_t>(Integer(*n, "header_type", 0, 127));
+        f.headerType =
+            static_cast<uint8_t>(Integer(*n, "header_type", 0, PCICFG_HEADER_LAYOUT_MASK));
     if (const toml::node* n = t.Take("bars")) {
         const toml::array& a = Array(*n, "bars");
-        const size_t room = f.headerType == 0 ? 6 : f.headerType == 1 ? 2 : 1;
+        const size_t room = f.headerType == PCICFG_HEADER_TYPE_DEVICE   ? PCICFG_BAR_COUNT
+                            : f.headerType == PCICFG_HEADER_TYPE_BRIDGE ? PCICFG_BRIDGE_BAR_COUNT
+                                                                        : PCICFG_CARDBUS_BAR_COUNT;
         if (a.size() > room)
             Throw(LineOf(*n), "bars: a header of type " + std::to_string(f.headerType) + " has " +
                                   std::to_string(room) + " BAR" + (room > 1 ? "s" : ""));
@@ -446,9 +358,10 @@ std::vector<uint64_t> MemoryBases(const FunctionDesc& f) {
     std::vector<uint64_t> out;
     for (size_t k = 0; k < f.bars.size(); ++k) {
         const uint32_t v = f.bars[k];
-        if ((v & 1) != 0) continue;
-        uint64_t base = v & ~0xFull;
-        if ((v & 6) == 4 && k + 1 < f.bars.size()) base |= uint64_t{f.bars[++k]} << 32;
+        if ((v & PCICFG_BAR_IO) != 0) continue;
+        uint64_t base = v & ~uint64_t{PCICFG_BAR_MEMORY_FLAGS};
+        if ((v & PCICFG_BAR_TYPE_MASK) == PCICFG_BAR_TYPE_64 && k + 1 < f.bars.size())
+            base |= uint64_t{f.bars[++k]} << 32;
         if (base != 0) out.push_back(base);
     }
     return out;
@@ -553,11 +466,7 @@ bool ReadMachineFile(const std::string& path, MachineDesc& out, std::string& err
         error = "cannot read machine file " + path;
         return false;
     }
-    if (const int line = TooDeepAt(text); line != 0) {
-        error = path + ":" + std::to_string(line) + ": keys, tables and arrays nest more than " +
-                std::to_string(kMaxNesting) + " levels deep";
-        return false;
-    }
+    if (!CheckNesting(text, path, error)) return false;
     try {
         const toml::table root = toml::parse(text, path);
         out = Read(path, root);

@@ -1,5 +1,6 @@
 // The part of the shared state that every operating system shares: its layout,
-// the fingerprint of the machine it was made for, and power-on.
+// the fingerprint of the machine it was made for, power-on, and the opening of its
+// file (made, attached, or made anew when damaged) over the system's primitives.
 #include "shared_state.h"
 
 #include <chrono>
@@ -17,6 +18,8 @@ namespace {
 constexpr uint64_t kReady = 0x5441525645585349;  // "TARVEXSI"
 constexpr uint32_t kLayoutVersion = 1;
 constexpr uint32_t kTraceCapacity = SharedState::kTraceCapacity;
+// Another process may remove or make the file between two steps here.
+constexpr int kOpenAttempts = 3;
 
 static_assert(sizeof(SharedHeader) == 32 && offsetof(SharedHeader, fingerprint) == 8 &&
                   offsetof(SharedHeader, traceNext) == 24,
@@ -118,6 +121,77 @@ void SharedState::Adopt(void* base, const MachineDesc& machine, const std::strin
     h.traceNext.store(0);
     PowerOn(machine);
     h.ready.store(kReady, std::memory_order_release);
+}
+
+bool SharedState::Open(const MachineDesc& machine, const std::string& path, SharedState& out,
+                       std::string& error) {
+    const SharedLayout layout = SharedLayoutFor(machine.cards.size());
+    std::string why;
+    if (path.empty()) {
+        void* base = MapPrivateState(layout.size, why);
+        if (base == nullptr) {
+            error = "cannot allocate the simulated cards' state: " + why;
+            return false;
+        }
+        out.Adopt(base, machine, path, true);
+        return true;
+    }
+
+    if (!CanKeepStatePrivate(path, error)) return false;
+    const uint64_t fingerprint = SharedFingerprint(machine);
+    const std::string removeHint = "; remove it (rm '" + path + "'), " + kPrivateStateHint;
+    for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+        StateFile file;
+        OpenFailure failure;
+        FileOpen opened = CreateStateFile(path, file, failure);
+        const bool fresh = opened == FileOpen::Done;
+        if (opened == FileOpen::Exists) opened = OpenStateFile(path, file, failure);
+        if (opened == FileOpen::Failed) {
+            // A link or a folder in its place is not followed or used.
+            error = "cannot open shared state " + path + ": " + failure.why +
+                    (failure.inPlace ? removeHint : "");
+            return false;
+        }
+        if (opened == FileOpen::NotPrivate) {
+            error = "shared state " + path +
+                    " belongs to another user, is open to others or is no file" + removeHint;
+            return false;
+        }
+        if (fresh && !SizeStateFile(file, layout.size, why)) {
+            error = "cannot size shared state " + path + ": " + why;
+            file.Close();
+            RemoveStateFile(path);
+            return false;
+        }
+        if (!fresh && StateFileSize(file) != layout.size) {
+            // Made for another machine, or cut short: start again from power-on.
+            file.Close();
+            RemoveStateFile(path);
+            continue;
+        }
+        void* base = MapStateFile(file, layout.size, why);
+        file.Close();
+        if (base == nullptr) {
+            error = "cannot map shared state " + path + ": " + why;
+            if (fresh) RemoveStateFile(path);
+            return false;
+        }
+        bool setUp = fresh;
+        if (!fresh) {
+            const Attached attached =
+                AwaitAttached(*static_cast<SharedHeader*>(base), machine, fingerprint);
+            if (attached == Attached::Foreign) {
+                UnmapStateFile(base, layout.size);
+                RemoveStateFile(path);
+                continue;
+            }
+            setUp = attached == Attached::SetUpAgain;
+        }
+        out.Adopt(base, machine, path, setUp);
+        return true;
+    }
+    error = "cannot set up shared state " + path;
+    return false;
 }
 
 }  // namespace tarvexsim

@@ -16,23 +16,36 @@
 namespace tarvexsim {
 namespace {
 
-void* MapFd(int fd, size_t size) {
-    void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    return p == MAP_FAILED ? nullptr : p;
-}
-
 std::string Errno() {
     return std::strerror(errno);
 }
 
-const char kPrivateHint[] = "or set TARVEX_SIM_STATE=private";
+FileOpen OpenFailed(OpenFailure& failure) {
+    failure.inPlace = errno == ELOOP || errno == EISDIR;
+    failure.why = Errno();
+    return FileOpen::Failed;
+}
+
+}  // namespace
+
+std::string SharedStatePath(const std::string& stateDir, const std::string& machinePath) {
+    return stateDir + SharedStateFileName('/', machinePath);
+}
+
+void* MapPrivateState(size_t size, std::string& why) {
+    void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (p != MAP_FAILED) return p;
+    why = Errno();
+    return nullptr;
+}
 
 // Only its user may create files in the folder of the shared state, so that nobody
 // else can create the state first, or replace it; the folder is made when absent.
-bool CheckFolder(const std::string& folder, std::string& error) {
+bool CanKeepStatePrivate(const std::string& path, std::string& error) {
+    const std::string folder = path.substr(0, path.find_last_of('/'));
     if (folder.empty()) {
         error = std::string("no folder for the shared state of the simulated cards: set ") +
-                "XDG_RUNTIME_DIR (or HOME), " + kPrivateHint;
+                "XDG_RUNTIME_DIR (or HOME), " + kPrivateStateHint;
         return false;
     }
     struct stat st {};
@@ -49,94 +62,60 @@ bool CheckFolder(const std::string& folder, std::string& error) {
         std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
         error = "the folder for shared state " + folder + " (mode " + mode + ", owner " +
                 std::to_string(st.st_uid) + ") lets others create files in it; point " +
-                "XDG_RUNTIME_DIR at a folder of your own with mode 0700, " + kPrivateHint;
+                "XDG_RUNTIME_DIR at a folder of your own with mode 0700, " + kPrivateStateHint;
         return false;
     }
     return true;
 }
 
-}  // namespace
-
-std::string SharedStatePath(const std::string& stateDir, const std::string& machinePath) {
-    return stateDir + SharedStateFileName('/', machinePath);
+void StateFile::Close() {
+    if (handle >= 0) ::close(static_cast<int>(handle));
+    handle = -1;
 }
 
-bool SharedState::Open(const MachineDesc& machine, const std::string& path, SharedState& out,
-                       std::string& error) {
-    const SharedLayout layout = SharedLayoutFor(machine.cards.size());
-    const uint64_t fingerprint = SharedFingerprint(machine);
-    void* base = nullptr;
-    bool fresh = true;
+FileOpen CreateStateFile(const std::string& path, StateFile& file, OpenFailure& failure) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return errno == EEXIST ? FileOpen::Exists : OpenFailed(failure);
+    file.handle = fd;
+    return FileOpen::Done;
+}
 
-    if (path.empty()) {
-        base =
-            ::mmap(nullptr, layout.size, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-        if (base == MAP_FAILED) {
-            error = "cannot allocate the simulated cards' state: " + Errno();
-            return false;
-        }
-    } else {
-        if (!CheckFolder(path.substr(0, path.find_last_of('/')), error)) return false;
-        const std::string removeHint = "; remove it (rm '" + path + "'), " + kPrivateHint;
-        for (int attempt = 0; attempt < 3 && base == nullptr; ++attempt) {
-            int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-            fresh = fd >= 0;
-            if (!fresh && errno == EEXIST)
-                fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-            if (fd < 0) {
-                // A link or a folder in its place is not followed or used.
-                const bool inPlace = errno == ELOOP || errno == EISDIR;
-                error = "cannot open shared state " + path + ": " + Errno() +
-                        (inPlace ? removeHint : "");
-                return false;
-            }
-            struct stat st {};
-            ::fstat(fd, &st);
-            if (!fresh &&
-                (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0)) {
-                ::close(fd);
-                error = "shared state " + path +
-                        " belongs to another user, is open to others or is no file" + removeHint;
-                return false;
-            }
-            if (fresh && ::ftruncate(fd, static_cast<off_t>(layout.size)) != 0) {
-                error = "cannot size shared state " + path + ": " + Errno();
-                ::close(fd);
-                ::unlink(path.c_str());
-                return false;
-            }
-            if (!fresh && static_cast<size_t>(st.st_size) != layout.size) {
-                // Made for another machine, or cut short: start again from power-on.
-                ::close(fd);
-                ::unlink(path.c_str());
-                continue;
-            }
-            base = MapFd(fd, layout.size);
-            ::close(fd);
-            if (base == nullptr) {
-                error = "cannot map shared state " + path + ": " + Errno();
-                return false;
-            }
-            if (!fresh) {
-                const Attached attached =
-                    AwaitAttached(*static_cast<SharedHeader*>(base), machine, fingerprint);
-                if (attached == Attached::SetUpAgain) {
-                    fresh = true;
-                } else if (attached == Attached::Foreign) {
-                    ::munmap(base, layout.size);
-                    base = nullptr;
-                    ::unlink(path.c_str());
-                }
-            }
-        }
-        if (base == nullptr) {
-            error = "cannot set up shared state " + path;
-            return false;
-        }
-    }
+FileOpen OpenStateFile(const std::string& path, StateFile& file, OpenFailure& failure) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return OpenFailed(failure);
+    file.handle = fd;
+    struct stat st {};
+    ::fstat(fd, &st);
+    const bool mine = S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+    return mine ? FileOpen::Done : FileOpen::NotPrivate;
+}
 
-    out.Adopt(base, machine, path, fresh);
-    return true;
+bool SizeStateFile(const StateFile& file, size_t size, std::string& why) {
+    if (::ftruncate(static_cast<int>(file.handle), static_cast<off_t>(size)) == 0) return true;
+    why = Errno();
+    return false;
+}
+
+uint64_t StateFileSize(const StateFile& file) {
+    struct stat st {};
+    ::fstat(static_cast<int>(file.handle), &st);
+    return static_cast<uint64_t>(st.st_size);
+}
+
+void* MapStateFile(const StateFile& file, size_t size, std::string& why) {
+    void* p =
+        ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, static_cast<int>(file.handle), 0);
+    if (p != MAP_FAILED) return p;
+    why = Errno();
+    return nullptr;
+}
+
+void UnmapStateFile(void* base, size_t size) {
+    ::munmap(base, size);
+}
+
+void RemoveStateFile(const std::string& path) {
+    ::unlink(path.c_str());
 }
 
 }  // namespace tarvexsim

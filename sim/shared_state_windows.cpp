@@ -5,6 +5,7 @@
 // After windows.h, which they need.
 #include <sddl.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -86,7 +87,10 @@ class UserOnly {
   public:
     UserOnly() {
         HANDLE token = nullptr;
-        if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token) == 0) return;
+        if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token) == 0) {
+            error_ = GetLastError();
+            return;
+        }
         alignas(TOKEN_USER) unsigned char buffer[256];
         DWORD size = 0;
         wchar_t* sid = nullptr;
@@ -97,6 +101,7 @@ class UserOnly {
                                                                  &descriptor_, nullptr);
             LocalFree(sid);
         }
+        error_ = GetLastError();
         CloseHandle(token);
         attributes_.nLength = sizeof attributes_;
         attributes_.lpSecurityDescriptor = descriptor_;
@@ -105,105 +110,123 @@ class UserOnly {
     UserOnly(const UserOnly&) = delete;
     UserOnly& operator=(const UserOnly&) = delete;
 
-    // Null when the user's SID cannot be had: the file is then not made at all.
+    // Null when the user's SID cannot be had (error() says why): the file is then
+    // not made at all.
     SECURITY_ATTRIBUTES* attributes() { return descriptor_ != nullptr ? &attributes_ : nullptr; }
+    DWORD error() const { return error_; }
 
   private:
     PSECURITY_DESCRIPTOR descriptor_ = nullptr;
     SECURITY_ATTRIBUTES attributes_{};
+    DWORD error_ = ERROR_SUCCESS;
 };
 
-// Maps the whole of an open state file under a name that belongs to that file
-// alone, so that a file made anew never meets the mapping of its predecessor.
-void* MapFile(HANDLE file, size_t size) {
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (GetFileInformationByHandle(file, &info) == 0) return nullptr;
-    wchar_t name[96];
-    std::swprintf(name, sizeof name / sizeof name[0], L"Local\\tarvex-sim-%08lx-%08lx%08lx",
-                  info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow);
-    HANDLE mapping =
-        CreateFileMappingW(file, nullptr, PAGE_READWRITE, 0, static_cast<DWORD>(size), name);
-    if (mapping == nullptr) return nullptr;
-    void* base = MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, size);
-    CloseHandle(mapping);
-    return base;
+HANDLE Handle(const StateFile& file) {
+    return reinterpret_cast<HANDLE>(file.handle);
+}
+
+std::string LastError() {
+    return tarvexmsg::SystemMessage(GetLastError());
+}
+
+constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+FileOpen Opened(HANDLE handle, StateFile& file, OpenFailure& failure) {
+    if (handle == INVALID_HANDLE_VALUE) {
+        failure.why = LastError();
+        return FileOpen::Failed;
+    }
+    file.handle = reinterpret_cast<intptr_t>(handle);
+    return FileOpen::Done;
 }
 
 }  // namespace
 
-bool SharedState::Open(const MachineDesc& machine, const std::string& name, SharedState& out,
-                       std::string& error) {
-    const SharedLayout layout = SharedLayoutFor(machine.cards.size());
-    const uint64_t fingerprint = SharedFingerprint(machine);
-    void* base = nullptr;
-    bool fresh = true;
+void* MapPrivateState(size_t size, std::string& why) {
+    void* p = VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    if (p == nullptr) why = LastError();
+    return p;
+}
 
-    if (name.empty()) {
-        base = VirtualAlloc(nullptr, layout.size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
-        if (base == nullptr) {
-            error = "cannot allocate the simulated cards' state: " +
-                    tarvexmsg::SystemMessage(GetLastError());
-            return false;
-        }
-    } else {
-        const std::wstring path = Wide(name);
-        UserOnly userOnly;
-        if (userOnly.attributes() == nullptr) {
-            error = "cannot make shared state " + name +
-                    " private to this user: " + tarvexmsg::SystemMessage(GetLastError());
-            return false;
-        }
-        for (int attempt = 0; attempt < 2 && base == nullptr; ++attempt) {
-            constexpr DWORD kShare = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-            HANDLE file =
-                CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, kShare,
-                            userOnly.attributes(), CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-            fresh = file != INVALID_HANDLE_VALUE;
-            if (!fresh && GetLastError() == ERROR_FILE_EXISTS)
-                file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, kShare, nullptr,
-                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-            if (file == INVALID_HANDLE_VALUE) {
-                error = "cannot open shared state " + name + ": " +
-                        tarvexmsg::SystemMessage(GetLastError());
-                return false;
-            }
-            LARGE_INTEGER size{};
-            GetFileSizeEx(file, &size);
-            if (!fresh && static_cast<uint64_t>(size.QuadPart) != layout.size) {
-                // Made for another machine layout: start again from power-on.
-                CloseHandle(file);
-                DeleteFileW(path.c_str());
-                continue;
-            }
-            base = MapFile(file, layout.size);
-            const DWORD mapError = GetLastError();
-            CloseHandle(file);
-            if (base == nullptr) {
-                error =
-                    "cannot map shared state " + name + ": " + tarvexmsg::SystemMessage(mapError);
-                if (fresh) DeleteFileW(path.c_str());
-                return false;
-            }
-            if (!fresh) {
-                const Attached attached =
-                    AwaitAttached(*static_cast<SharedHeader*>(base), machine, fingerprint);
-                if (attached == Attached::SetUpAgain) {
-                    fresh = true;
-                } else if (attached == Attached::Foreign) {
-                    UnmapViewOfFile(base);
-                    base = nullptr;
-                    DeleteFileW(path.c_str());
-                }
-            }
-        }
-        if (base == nullptr) {
-            error = "cannot set up shared state " + name;
-            return false;
-        }
+bool CanKeepStatePrivate(const std::string& path, std::string& error) {
+    UserOnly userOnly;
+    if (userOnly.attributes() != nullptr) return true;
+    error = "cannot make shared state " + path +
+            " private to this user: " + tarvexmsg::SystemMessage(userOnly.error());
+    return false;
+}
+
+void StateFile::Close() {
+    if (handle != -1) CloseHandle(Handle(*this));
+    handle = -1;
+}
+
+FileOpen CreateStateFile(const std::string& path, StateFile& file, OpenFailure& failure) {
+    UserOnly userOnly;
+    if (userOnly.attributes() == nullptr) {
+        failure.why = tarvexmsg::SystemMessage(userOnly.error());
+        return FileOpen::Failed;
     }
+    const HANDLE handle =
+        CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, kShare, userOnly.attributes(),
+                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS)
+        return FileOpen::Exists;
+    return Opened(handle, file, failure);
+}
 
-    out.Adopt(base, machine, name, fresh);
-    return true;
+// The access list the file was made with keeps others out.
+FileOpen OpenStateFile(const std::string& path, StateFile& file, OpenFailure& failure) {
+    return Opened(CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, kShare, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr),
+                  file, failure);
+}
+
+bool SizeStateFile(const StateFile& file, size_t size, std::string& why) {
+    LARGE_INTEGER end{};
+    end.QuadPart = static_cast<LONGLONG>(size);
+    if (SetFilePointerEx(Handle(file), end, nullptr, FILE_BEGIN) != 0 &&
+        SetEndOfFile(Handle(file)) != 0)
+        return true;
+    why = LastError();
+    return false;
+}
+
+uint64_t StateFileSize(const StateFile& file) {
+    LARGE_INTEGER size{};
+    GetFileSizeEx(Handle(file), &size);
+    return static_cast<uint64_t>(size.QuadPart);
+}
+
+// Maps the whole of an open state file under a name that belongs to that file
+// alone, so that a file made anew never meets the mapping of its predecessor.
+void* MapStateFile(const StateFile& file, size_t size, std::string& why) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileInformationByHandle(Handle(file), &info) == 0) {
+        why = LastError();
+        return nullptr;
+    }
+    wchar_t name[96];
+    std::swprintf(name, sizeof name / sizeof name[0], L"Local\\tarvex-sim-%08lx-%08lx%08lx",
+                  info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow);
+    HANDLE mapping = CreateFileMappingW(Handle(file), nullptr, PAGE_READWRITE, 0,
+                                        static_cast<DWORD>(size), name);
+    if (mapping == nullptr) {
+        why = LastError();
+        return nullptr;
+    }
+    void* base = MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, size);
+    if (base == nullptr) why = LastError();
+    CloseHandle(mapping);
+    return base;
+}
+
+void UnmapStateFile(void* base, size_t) {
+    UnmapViewOfFile(base);
+}
+
+void RemoveStateFile(const std::string& path) {
+    DeleteFileW(Wide(path).c_str());
 }
 
 }  // namespace tarvexsim

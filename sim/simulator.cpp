@@ -1,12 +1,5 @@
 #include "simulator.h"
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
-
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +11,7 @@
 #include "card_model.h"
 #include "config_space.h"
 #include "fault_emulation.h"
+#include "pci_config_space.h"
 #include "reg_file.h"
 #include "registry_generator.h"
 #include "shared_state.h"
@@ -67,12 +61,13 @@ tarvexreg::Registry GeneratedRegistry(const MachineDesc& m,
         d.bus = address.bus;
         d.device = address.device;
         d.function = address.function;
-        d.vendorId = word(c, 0x00);
-        d.deviceId = word(c, 0x02);
-        d.revision = c[0x08];
-        d.classCode = uint32_t{c[0x09]} | uint32_t{c[0x0A]} << 8 | uint32_t{c[0x0B]} << 16;
-        d.subVendorId = word(c, 0x2C);
-        d.subSystemId = word(c, 0x2E);
+        d.vendorId = word(c, PCICFG_VENDOR_ID);
+        d.deviceId = word(c, PCICFG_DEVICE_ID);
+        d.revision = c[PCICFG_REVISION];
+        d.classCode = uint32_t{c[PCICFG_CLASS]} | uint32_t{c[PCICFG_CLASS + 1]} << 8 |
+                      uint32_t{c[PCICFG_CLASS + 2]} << 16;
+        d.subVendorId = word(c, PCICFG_SUBSYSTEM_VENDOR_ID);
+        d.subSystemId = word(c, PCICFG_SUBSYSTEM_ID);
         devices.push_back(d);
     }
     return tarvexreg::GenerateRegistry(devices, tarvexreg::LayoutForVersion(m.os.major), pciIds);
@@ -191,7 +186,7 @@ uint8_t* Machine::Map(uint64_t length, uint64_t physAddr, std::string& error) {
                     " (" + Hex(c.bar0) + "-" + Hex(c.bar0 + c.windowLength - 1) + ")";
             return nullptr;
         }
-        if ((impl_->config.at(c.function.address)[0x04] & 0x02) == 0) {
+        if ((impl_->config.at(c.function.address)[PCICFG_COMMAND] & PCICFG_COMMAND_MEMORY) == 0) {
             error = "cannot map BAR0 of the card at " +
                     FunctionName(c.function.address.bus, c.function.address.device,
                                  c.function.address.function) +
@@ -200,25 +195,11 @@ uint8_t* Machine::Map(uint64_t length, uint64_t physAddr, std::string& error) {
         }
         uint8_t*& window = impl_->windows[i];
         if (window == nullptr) {
-#if defined(_WIN32)
-            SYSTEM_INFO system;
-            GetSystemInfo(&system);
-            const uint64_t page = system.dwPageSize;
-            const size_t size = static_cast<size_t>((c.windowLength + page - 1) / page * page);
-            void* p = VirtualAlloc(nullptr, size, MEM_RESERVE, PAGE_NOACCESS);
-            const bool reserved = p != nullptr;
-#else
-            const auto page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
-            const size_t size = static_cast<size_t>((c.windowLength + page - 1) / page * page);
-            void* p = ::mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE,
-                             -1, 0);
-            const bool reserved = p != MAP_FAILED;
-#endif
-            if (!reserved || !AddWindow(static_cast<uint8_t*>(p), size, static_cast<uint32_t>(i))) {
+            window = AddWindow(c.windowLength, static_cast<uint32_t>(i));
+            if (window == nullptr) {
                 error = "cannot reserve the register window of a simulated card";
                 return nullptr;
             }
-            window = static_cast<uint8_t*>(p);
         }
         return window + (physAddr - c.bar0);
     }

@@ -2,33 +2,44 @@
 
 #include <cinttypes>
 
+#include "pci_config_space.h"
 #include "tarvex_card.h"
 
 namespace tarvexqemu {
+namespace {
+
+// The low `length` bytes of `value` at `offset`, lowest first.
+void Put(std::array<uint8_t, PCICFG_SPACE_SIZE>& space, unsigned offset, uint32_t value,
+         unsigned length) {
+    for (unsigned i = 0; i < length; ++i)
+        space[offset + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+}  // namespace
 
 ServedCard::ServedCard(tarvexsim::Machine& machine, size_t card, std::FILE* trace)
     : machine_(machine), card_(card), trace_(trace) {
     const tarvexsim::CardDesc& desc = machine.desc().cards[card];
     window_ = static_cast<uint32_t>(desc.windowLength);
     const tarvexsim::PciAddress& at = desc.function.address;
-    for (uint16_t offset = 0; offset < 256; offset += 4) {
+    for (uint16_t offset = 0; offset < PCICFG_SPACE_SIZE; offset += 4) {
         uint32_t dword = 0;
         std::string error;
         machine.ConfigRead(at.bus, at.device, at.function, offset, dword, error);
-        for (unsigned i = 0; i < 4; ++i)
-            powerOn_[offset + i] = static_cast<uint8_t>(dword >> (8 * i));
+        Put(powerOn_, offset, dword, 4);
     }
     // At power-on nothing decodes and the firmware has not placed BAR0 yet.
-    powerOn_[0x04] = powerOn_[0x05] = 0;
-    for (unsigned i = 0; i < 4; ++i) powerOn_[0x10 + i] = 0;
-    // Command: I/O, memory, bus master, parity, SERR, fast back-to-back; cache line,
+    Put(powerOn_, PCICFG_COMMAND, 0, 2);
+    Put(powerOn_, PCICFG_BAR0, 0, 4);
+    // Command: I/O, memory, bus master, parity, SERR, interrupt disable; cache line,
     // latency; BAR0 down to the window's size; the interrupt line.
-    writable_[0x04] = 0x47;
-    writable_[0x05] = 0x05;
-    writable_[0x0C] = writable_[0x0D] = 0xFF;
-    const uint32_t barMask = ~(window_ - 1) & ~uint32_t{TARVEX_BAR_FLAG_BITS};
-    for (unsigned i = 0; i < 4; ++i) writable_[0x10 + i] = static_cast<uint8_t>(barMask >> (8 * i));
-    writable_[0x3C] = 0xFF;
+    Put(writable_, PCICFG_COMMAND,
+        PCICFG_COMMAND_IO | PCICFG_COMMAND_MEMORY | PCICFG_COMMAND_MASTER | PCICFG_COMMAND_PARITY |
+            PCICFG_COMMAND_SERR | PCICFG_COMMAND_INTX_DISABLE,
+        2);
+    writable_[PCICFG_CACHE_LINE_SIZE] = writable_[PCICFG_LATENCY_TIMER] = 0xFF;
+    Put(writable_, PCICFG_BAR0, ~(window_ - 1) & ~uint32_t{TARVEX_BAR_FLAG_BITS}, 4);
+    writable_[PCICFG_INTERRUPT_LINE] = 0xFF;
     Reset();
 }
 
@@ -55,7 +66,7 @@ void ServedCard::ConfigWrite(uint32_t address, uint32_t value, int length) {
 }
 
 uint64_t ServedCard::Offset(uint64_t address) const {
-    return address - (ConfigRead(0x10, 4) & ~uint64_t{0xF});
+    return address - (ConfigRead(PCICFG_BAR0, 4) & ~uint64_t{TARVEX_BAR_FLAG_BITS});
 }
 
 void ServedCard::Trace(const char* what, uint64_t offset, uint32_t size, uint64_t value) const {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "pci_config_space.h"
 #include "simulator.h"
 
 namespace tarvexqemu {
@@ -34,9 +35,9 @@ class ServedCard {
     size_t card_;
     std::FILE* trace_;
     uint32_t window_;
-    std::array<uint8_t, 256> powerOn_{};
-    std::array<uint8_t, 256> config_{};
-    std::array<uint8_t, 256> writable_{};
+    std::array<uint8_t, PCICFG_SPACE_SIZE> powerOn_{};
+    std::array<uint8_t, PCICFG_SPACE_SIZE> config_{};
+    std::array<uint8_t, PCICFG_SPACE_SIZE> writable_{};
 };
 
 }  // namespace tarvexqemu
