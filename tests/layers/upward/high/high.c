@@ -1,0 +1,6 @@
+#include "include/high.h"
+#include "../low/include/low.h"
+
+int high(void) {
+    return HIGH + LOW;
+}

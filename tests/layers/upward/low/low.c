@@ -1,0 +1,5 @@
+#include "include/low.h"
+
+int low(void) {
+    return LOW;
+}

@@ -1,0 +1,5 @@
+#include "../high/include/high.h"
+
+int relative(void) {
+    return HIGH;
+}
