@@ -7,8 +7,8 @@ if ! command -v clang-format >/dev/null; then
     echo "check-format: clang-format is not installed (scripts/install-deps.sh installs it)" >&2
     exit 77
 fi
-mapfile -t files < <(find cardlib driver sim tools utility tests bench fuzz \
-    -type f \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) | sort)
+# Every tracked source, so that a new folder is never left out.
+mapfile -t files < <(git ls-files -- '*.cpp' '*.h' '*.c' | sort)
 if [ "${1:-}" = "--fix" ]; then
     clang-format -i "${files[@]}"
 else
