@@ -134,7 +134,7 @@ uint8_t EmulateAccess(uint32_t cardIndex, uint32_t offset, bool store, uint8_t v
     // this process has seen, timed again at every access since the processor's
     // speed drifts. A delay that was kept is thus never counted; one that was short
     // is counted unless the processor has become slower than at its fastest by more
-    // than the shortfall (the README has the figures).
+    // than the shortfall (docs/simulator.md has the figures).
     bool violation = false;
     if (card.kind == TARVEX_KIND2) {
         ProbeOverheadNs();

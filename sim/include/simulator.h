@@ -92,8 +92,8 @@ class TARVEXSIM_API Machine {
     // The file of the shared state, or "" for private state.
     std::string StatePath() const;
 
-    // The smallest cost of one emulated access that this process has seen; see the
-    // README on timing.
+    // The smallest cost of one emulated access that this process has seen; see
+    // docs/simulator.md on the timing of 494f cards.
     uint64_t AccessOverheadNs() const;
 
     // Times one emulated access that does nothing: the kernel's fault round trip now.

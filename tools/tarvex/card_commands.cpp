@@ -115,8 +115,8 @@ void StatusHelp() {
         "\n"
         "Prints the control/status register (255) of the card with ID CARD (0-3), as\n"
         "0x07, or with --numeric as a decimal number, through the single-card status\n"
-        "operation. What its bits mean is the card's; the simulated card's are in the\n"
-        "README.\n"
+        "operation. What its bits mean is the card's; the simulated card's are in\n"
+        "docs/simulator.md.\n"
         "\n"
         "Example:\n"
         "  tarvex status 2\n");
