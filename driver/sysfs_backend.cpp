@@ -21,6 +21,7 @@
 
 #include "backend.h"
 #include "last_error.h"
+#include "pci_config_space.h"
 #include "registry_access.h"
 #include "sysfs_bars.h"
 #include "sysfs_files.h"
@@ -30,16 +31,19 @@
 namespace zyndrvx {
 namespace {
 
-// An open config file and a copy of its first 256 bytes (as many as the caller may
-// read), taken at the first read of the phase: the hypervisor or chipset serves
-// configuration space a dword at a time, and one read of it all costs as much as
-// its dwords once, so a scan reads every register once, as lspci does.
+// An open config file and a copy of what was read of its first 256 bytes (as many
+// as the caller may read). The hypervisor or chipset serves configuration space a
+// dword at a time, and one read of many costs as much as its dwords one by one, so
+// each register is read once, and only when asked for: the 64-byte header at the
+// first read of the phase below it (all that a scan of the headers reads, as
+// lspci -n does), the rest of the 256 bytes in one read at the first read past it.
 struct ConfigFile {
     UniqueFd fd;
     uint64_t size = 0;
     std::string path;
-    std::array<uint8_t, 256> copy{};
-    size_t copied = 0;
+    std::array<uint8_t, PCICFG_SPACE_SIZE> copy{};
+    size_t copied = 0;  // bytes of `copy` read
+    size_t tried = 0;   // bytes of `copy` asked of the file; past `copied` it gave none
 };
 
 // One mmap of a resourceN file; never unmapped, so pointers handed out stay valid.
@@ -102,6 +106,20 @@ bool Started() {
     return S().startError.empty() || Fail("%s", S().startError.c_str());
 }
 
+// Reads the part of the copy that ends at `end` (cut to the file), unless an earlier
+// part came short: bytes the file did not give then are read one by one as asked.
+void CopyUpTo(ConfigFile& file, size_t end) {
+    end = static_cast<size_t>(std::min<uint64_t>(file.size, end));
+    if (file.tried >= end || file.copied != file.tried) return;
+    ssize_t n;
+    do {
+        n = ::pread(file.fd.get(), file.copy.data() + file.copied, end - file.copied,
+                    static_cast<off_t>(file.copied));
+    } while (n < 0 && errno == EINTR);
+    file.tried = end;
+    if (n > 0) file.copied += static_cast<size_t>(n);
+}
+
 ConfigFile* OpenConfig(uint8_t bus, uint8_t device, uint8_t function) {
     const uint32_t key = uint32_t{bus} << 8 | uint32_t{device} << 3 | function;
     auto& files = S().configFiles;
@@ -129,12 +147,6 @@ ConfigFile* OpenConfig(uint8_t bus, uint8_t device, uint8_t function) {
         return nullptr;
     }
     file.size = opened.size;
-    ssize_t n;
-    do {
-        n = ::pread(file.fd.get(), file.copy.data(),
-                    std::min<uint64_t>(file.size, file.copy.size()), 0);
-    } while (n < 0 && errno == EINTR);
-    file.copied = n > 0 ? static_cast<size_t>(n) : 0;
     return &files.emplace(key, std::move(file)).first->second;
 }
 
@@ -150,6 +162,7 @@ bool ConfigRead(uint8_t bus, uint8_t device, uint8_t function, uint16_t offset, 
         return Fail("configuration offset 0x%x is beyond the end of %s (%" PRIu64 " bytes)", offset,
                     file->path.c_str(), file->size);
 
+    CopyUpTo(*file, offset < PCICFG_HEADER_SIZE ? PCICFG_HEADER_SIZE : file->copy.size());
     uint8_t bytes[4];
     ssize_t n = 4;
     if (uint64_t{offset} + 4 <= file->copied) {
