@@ -59,6 +59,10 @@ struct State {
     std::string pciIds;
     std::string startError;  // why the tree cannot be used; "" when it can
     std::unordered_map<uint32_t, ConfigFile> configFiles;  // key: bus << 8 | devfn
+    // The functions listed, taken at the first configuration read of the phase: a
+    // scan asks at every address of a bus, and most of them hold no function.
+    bool listTaken = false;
+    std::optional<std::vector<uint16_t>> listed;  // none: the folder could not be read
     std::vector<Mapping> mappings;
     std::optional<tarvexreg::Registry> registry;  // made at the first registry call
 };
@@ -80,6 +84,8 @@ std::string FunctionName(uint8_t bus, uint8_t device, uint8_t function) {
 
 void CloseConfigFiles() {
     S().configFiles.clear();
+    S().listTaken = false;
+    S().listed.reset();
 }
 
 bool Start(const Settings& settings) {
@@ -106,6 +112,34 @@ bool Started() {
     return S().startError.empty() || Fail("%s", S().startError.c_str());
 }
 
+// The functions of domain 0 that the kernel lists, whichever bus they sit on, as
+// bus << 8 | devfn, ascending; none when the folder cannot be read.
+std::optional<std::vector<uint16_t>> ListFunctions() {
+    DIR* dir = ::opendir(DevicesDir().c_str());
+    if (dir == nullptr) return std::nullopt;
+    std::vector<uint16_t> listed;
+    while (const dirent* entry = ::readdir(dir)) {
+        unsigned bus, device, function;
+        char end;
+        if (std::sscanf(entry->d_name, "0000:%2x:%2x.%1x%c", &bus, &device, &function, &end) == 3 &&
+            device <= 31 && function <= 7)
+            listed.push_back(static_cast<uint16_t>(bus << 8 | device << 3 | function));
+    }
+    ::closedir(dir);
+    std::sort(listed.begin(), listed.end());
+    return listed;
+}
+
+// Whether the kernel lists no function at `key` (bus << 8 | devfn); a listing that
+// cannot be read leaves it to the open to tell.
+bool NotListed(uint16_t key) {
+    if (!S().listTaken) {
+        S().listed = ListFunctions();
+        S().listTaken = true;
+    }
+    return S().listed && !std::binary_search(S().listed->begin(), S().listed->end(), key);
+}
+
 // Reads the part of the copy that ends at `end` (cut to the file), unless an earlier
 // part came short: bytes the file did not give then are read one by one as asked.
 void CopyUpTo(ConfigFile& file, size_t end) {
@@ -121,14 +155,19 @@ void CopyUpTo(ConfigFile& file, size_t end) {
 }
 
 ConfigFile* OpenConfig(uint8_t bus, uint8_t device, uint8_t function) {
-    const uint32_t key = uint32_t{bus} << 8 | uint32_t{device} << 3 | function;
+    const uint16_t key = static_cast<uint16_t>(bus << 8 | device << 3 | function);
     auto& files = S().configFiles;
     if (auto it = files.find(key); it != files.end()) return &it->second;
 
     const std::string name = FunctionName(bus, device, function);
     ConfigFile file;
     file.path = DevicesDir() + "/" + name + "/config";
-    RegularFile opened = OpenRegular(file.path, O_RDONLY);
+    // An address the kernel lists no function at has no config file to look for.
+    RegularFile opened;
+    if (NotListed(key))
+        opened.error = ENOENT;
+    else
+        opened = OpenRegular(file.path, O_RDONLY);
     if (opened.notRegular) {
         Fail("%s is not a regular file: it is not the configuration space of %s", file.path.c_str(),
              name.c_str());
@@ -296,22 +335,8 @@ std::vector<uint8_t> RootBuses() {
     return roots;
 }
 
-// The functions of domain 0 that the kernel lists, whichever bus they sit on.
 std::vector<uint16_t> Functions() {
-    std::vector<uint16_t> listed;
-    if (DIR* dir = ::opendir(DevicesDir().c_str())) {
-        while (const dirent* entry = ::readdir(dir)) {
-            unsigned bus, device, function;
-            char end;
-            if (std::sscanf(entry->d_name, "0000:%2x:%2x.%1x%c", &bus, &device, &function, &end) ==
-                    3 &&
-                device <= 31 && function <= 7)
-                listed.push_back(static_cast<uint16_t>(bus << 8 | device << 3 | function));
-        }
-        ::closedir(dir);
-    }
-    std::sort(listed.begin(), listed.end());
-    return listed;
+    return ListFunctions().value_or(std::vector<uint16_t>{});
 }
 
 // Linux takes the registry layout of Vista and later, so it reports that family:

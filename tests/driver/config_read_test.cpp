@@ -118,6 +118,22 @@ TEST_F(ConfigRead, AFirstReadPastTheHeaderTakesTheHeaderToo) {
     EXPECT_EQ(value, 0x10421af4u);
 }
 
+// The functions are listed once per phase, at its first read: a function added
+// later in the phase is found in the next.
+TEST_F(ConfigRead, FunctionsAreListedOncePerPhase) {
+    uint32_t value = 0;
+    ASSERT_NE(PciCfgRead(0, 0, 0, 0x00, &value), 0) << ZynDrvXLastError();
+    sys.Add("00:07.0").Ids(0x8086, 0x2918);
+    EXPECT_EQ(PciCfgRead(0, 7, 0, 0x00, &value), 0);
+    EXPECT_NE(std::string(ZynDrvXLastError()).find("no PCI function 0000:00:07.0"),
+              std::string::npos)
+        << ZynDrvXLastError();
+    EXPECT_EQ(ZynDrvXLastErrorNoFunction(), 1);
+    RemoveZynDrvXDriver();
+    ASSERT_NE(PciCfgRead(0, 7, 0, 0x00, &value), 0) << ZynDrvXLastError();
+    EXPECT_EQ(value, 0x29188086u);
+}
+
 TEST(ConfigReadFiles, AFifoAsConfigIsRefusedAtOnce) {
     fake::FakeSysfs sys;
     const std::string path = sys.Add("00:03.0").Ids(0x8086, 0x10d3).Dir() + "/config";
