@@ -8,8 +8,11 @@ include(CMakePackageConfigHelpers)
 set(TARVEX_UDEV_RULES_DIR "lib/udev/rules.d" CACHE STRING
     "Where the udev rule goes, below the install prefix")
 
+# The libraries sit side by side in the build as after an install, so they carry the
+# install's rpath in the build too. A build rpath that the install rewrites would be
+# padded with empty entries, and the loader searches the current folder for those.
 foreach(target Ortex_32 ZynDrvX32 TarvexSim)
-    set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
+    set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN" BUILD_WITH_INSTALL_RPATH ON)
 endforeach()
 set_target_properties(tarvex PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
 target_include_directories(Ortex_32 PUBLIC $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
