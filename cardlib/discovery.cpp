@@ -7,6 +7,7 @@
 
 #include "os_services.h"
 #include "pci_config.h"
+#include "pci_config_space.h"
 #include "zyndrvx.h"
 #include "zyndrvx_ext.h"
 
@@ -16,6 +17,9 @@ namespace {
 
 bool s_treeBuilt = false;
 std::string s_scanError;
+// Bytes of configuration space each record copies: all of it, or the header alone
+// for a tool that prints header fields.
+unsigned s_configBytes = PCICFG_SPACE_SIZE;
 
 // Bus numbers scanned in this tree. Firmware data can route a bridge back to a bus
 // already on the way down (or to the same bus twice); each number is scanned once,
@@ -86,7 +90,7 @@ std::unique_ptr<DeviceRecord> ReadFunction(BusRecord& b, uint8_t devfn, uint8_t 
 
     r->config.reset(new (std::nothrow) uint8_t[256]{});
     if (!r->config) return nullptr;
-    for (unsigned offset = 0; offset < 256; offset += 4) {
+    for (unsigned offset = 0; offset < s_configBytes; offset += 4) {
         uint32_t word;
         if (CfgReadDword(b.number, devfn, static_cast<uint8_t>(offset), &word) != 0) break;
         r->configWords[offset / 4] = word;
@@ -244,4 +248,10 @@ void PrepareDiscovery() {
     if (g_deviceList.head == nullptr) s_scanError = started ? ReadFailure() : startError;
     if (started) RemoveZynDrvXDriver();
     s_treeBuilt = true;
+}
+
+void PrepareHeaderDiscovery() {
+    s_configBytes = PCICFG_HEADER_SIZE;
+    PrepareDiscovery();
+    s_configBytes = PCICFG_SPACE_SIZE;
 }

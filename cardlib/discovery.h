@@ -14,6 +14,11 @@ extern int32_t g_osKind;
 // siblings of g_rootBus), and removes the driver again.
 void PrepareDiscovery();
 
+// PrepareDiscovery, but when it builds the tree each record copies only the first
+// 64 bytes of configuration space, the header (the rest of `config` and
+// `configWords` stays zero): every field but those is as PrepareDiscovery makes it.
+void PrepareHeaderDiscovery();
+
 // Whether the tree has been built in this process.
 bool TreeBuilt();
 

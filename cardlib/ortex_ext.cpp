@@ -100,6 +100,11 @@ int32_t ORTEX_CALL Ortex_ext_scan(void) {
     return Ortex_ext_devcount();
 }
 
+int32_t ORTEX_CALL Ortex_ext_scanheaders(void) {
+    PrepareHeaderDiscovery();
+    return Ortex_ext_devcount();
+}
+
 int32_t ORTEX_CALL Ortex_ext_devcount(void) {
     return static_cast<int32_t>(Listed().records.size());
 }

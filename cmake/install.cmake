@@ -1,15 +1,18 @@
-# What `cmake --install` puts in place: the libraries and their headers, the tool,
-# the demo machine, a pkg-config file, a CMake package (find_package(Ortex)) and
-# the udev rule. Each file belongs to one component, which packaging.cmake makes a
-# Debian package of.
+# What `cmake --install` puts in place: the libraries and their headers, the tool
+# and its sim module, the demo machine, a pkg-config file, a CMake package
+# (find_package(Ortex)) and the udev rule. Each file belongs to one component, which
+# packaging.cmake makes a Debian package of.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set(TARVEX_UDEV_RULES_DIR "lib/udev/rules.d" CACHE STRING
     "Where the udev rule goes, below the install prefix")
 
-foreach(target Ortex_32 ZynDrvX32 TarvexSim)
-    set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
+# The libraries sit side by side in the build as after an install, so they carry the
+# install's rpath in the build too. A build rpath that the install rewrites would be
+# padded with empty entries, and the loader searches the current folder for those.
+foreach(target Ortex_32 ZynDrvX32 TarvexSim tarvex_sim_commands)
+    set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN" BUILD_WITH_INSTALL_RPATH ON)
 endforeach()
 set_target_properties(tarvex PROPERTIES INSTALL_RPATH "$ORIGIN/../${CMAKE_INSTALL_LIBDIR}")
 target_include_directories(Ortex_32 PUBLIC $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
@@ -18,6 +21,7 @@ target_include_directories(ZynDrvX32 PUBLIC $<INSTALL_INTERFACE:${CMAKE_INSTALL_
 install(TARGETS Ortex_32 ZynDrvX32 TarvexSim EXPORT OrtexTargets
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT libraries NAMELINK_COMPONENT development)
 install(TARGETS tarvex RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT tool)
+install(TARGETS tarvex_sim_commands LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT tool)
 install(FILES cardlib/include/ortex.h cardlib/include/ortex_api.h cardlib/include/ortex_ext.h
     card/include/tarvex_card.h driver/include/zyndrvx.h driver/include/zyndrvx_ext.h
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)

@@ -21,6 +21,7 @@
 
 #include "backend.h"
 #include "last_error.h"
+#include "pci_config_space.h"
 #include "registry_access.h"
 #include "sysfs_bars.h"
 #include "sysfs_files.h"
@@ -30,16 +31,19 @@
 namespace zyndrvx {
 namespace {
 
-// An open config file and a copy of its first 256 bytes (as many as the caller may
-// read), taken at the first read of the phase: the hypervisor or chipset serves
-// configuration space a dword at a time, and one read of it all costs as much as
-// its dwords once, so a scan reads every register once, as lspci does.
+// An open config file and a copy of what was read of its first 256 bytes (as many
+// as the caller may read). The hypervisor or chipset serves configuration space a
+// dword at a time, and one read of many costs as much as its dwords one by one, so
+// each register is read once, and only when asked for: the 64-byte header at the
+// first read of the phase below it (all that a scan of the headers reads, as
+// lspci -n does), the rest of the 256 bytes in one read at the first read past it.
 struct ConfigFile {
     UniqueFd fd;
     uint64_t size = 0;
     std::string path;
-    std::array<uint8_t, 256> copy{};
-    size_t copied = 0;
+    std::array<uint8_t, PCICFG_SPACE_SIZE> copy{};
+    size_t copied = 0;  // bytes of `copy` read
+    size_t tried = 0;   // bytes of `copy` asked of the file; past `copied` it gave none
 };
 
 // One mmap of a resourceN file; never unmapped, so pointers handed out stay valid.
@@ -55,6 +59,10 @@ struct State {
     std::string pciIds;
     std::string startError;  // why the tree cannot be used; "" when it can
     std::unordered_map<uint32_t, ConfigFile> configFiles;  // key: bus << 8 | devfn
+    // The functions listed, taken at the first configuration read of the phase: a
+    // scan asks at every address of a bus, and most of them hold no function.
+    bool listTaken = false;
+    std::optional<std::vector<uint16_t>> listed;  // none: the folder could not be read
     std::vector<Mapping> mappings;
     std::optional<tarvexreg::Registry> registry;  // made at the first registry call
 };
@@ -76,6 +84,8 @@ std::string FunctionName(uint8_t bus, uint8_t device, uint8_t function) {
 
 void CloseConfigFiles() {
     S().configFiles.clear();
+    S().listTaken = false;
+    S().listed.reset();
 }
 
 bool Start(const Settings& settings) {
@@ -102,15 +112,62 @@ bool Started() {
     return S().startError.empty() || Fail("%s", S().startError.c_str());
 }
 
+// The functions of domain 0 that the kernel lists, whichever bus they sit on, as
+// bus << 8 | devfn, ascending; none when the folder cannot be read.
+std::optional<std::vector<uint16_t>> ListFunctions() {
+    DIR* dir = ::opendir(DevicesDir().c_str());
+    if (dir == nullptr) return std::nullopt;
+    std::vector<uint16_t> listed;
+    while (const dirent* entry = ::readdir(dir)) {
+        unsigned bus, device, function;
+        char end;
+        if (std::sscanf(entry->d_name, "0000:%2x:%2x.%1x%c", &bus, &device, &function, &end) == 3 &&
+            device <= 31 && function <= 7)
+            listed.push_back(static_cast<uint16_t>(bus << 8 | device << 3 | function));
+    }
+    ::closedir(dir);
+    std::sort(listed.begin(), listed.end());
+    return listed;
+}
+
+// Whether the kernel lists no function at `key` (bus << 8 | devfn); a listing that
+// cannot be read leaves it to the open to tell.
+bool NotListed(uint16_t key) {
+    if (!S().listTaken) {
+        S().listed = ListFunctions();
+        S().listTaken = true;
+    }
+    return S().listed && !std::binary_search(S().listed->begin(), S().listed->end(), key);
+}
+
+// Reads the part of the copy that ends at `end` (cut to the file), unless an earlier
+// part came short: bytes the file did not give then are read one by one as asked.
+void CopyUpTo(ConfigFile& file, size_t end) {
+    end = static_cast<size_t>(std::min<uint64_t>(file.size, end));
+    if (file.tried >= end || file.copied != file.tried) return;
+    ssize_t n;
+    do {
+        n = ::pread(file.fd.get(), file.copy.data() + file.copied, end - file.copied,
+                    static_cast<off_t>(file.copied));
+    } while (n < 0 && errno == EINTR);
+    file.tried = end;
+    if (n > 0) file.copied += static_cast<size_t>(n);
+}
+
 ConfigFile* OpenConfig(uint8_t bus, uint8_t device, uint8_t function) {
-    const uint32_t key = uint32_t{bus} << 8 | uint32_t{device} << 3 | function;
+    const uint16_t key = static_cast<uint16_t>(bus << 8 | device << 3 | function);
     auto& files = S().configFiles;
     if (auto it = files.find(key); it != files.end()) return &it->second;
 
     const std::string name = FunctionName(bus, device, function);
     ConfigFile file;
     file.path = DevicesDir() + "/" + name + "/config";
-    RegularFile opened = OpenRegular(file.path, O_RDONLY);
+    // An address the kernel lists no function at has no config file to look for.
+    RegularFile opened;
+    if (NotListed(key))
+        opened.error = ENOENT;
+    else
+        opened = OpenRegular(file.path, O_RDONLY);
     if (opened.notRegular) {
         Fail("%s is not a regular file: it is not the configuration space of %s", file.path.c_str(),
              name.c_str());
@@ -129,12 +186,6 @@ ConfigFile* OpenConfig(uint8_t bus, uint8_t device, uint8_t function) {
         return nullptr;
     }
     file.size = opened.size;
-    ssize_t n;
-    do {
-        n = ::pread(file.fd.get(), file.copy.data(),
-                    std::min<uint64_t>(file.size, file.copy.size()), 0);
-    } while (n < 0 && errno == EINTR);
-    file.copied = n > 0 ? static_cast<size_t>(n) : 0;
     return &files.emplace(key, std::move(file)).first->second;
 }
 
@@ -150,6 +201,7 @@ bool ConfigRead(uint8_t bus, uint8_t device, uint8_t function, uint16_t offset, 
         return Fail("configuration offset 0x%x is beyond the end of %s (%" PRIu64 " bytes)", offset,
                     file->path.c_str(), file->size);
 
+    CopyUpTo(*file, offset < PCICFG_HEADER_SIZE ? PCICFG_HEADER_SIZE : file->copy.size());
     uint8_t bytes[4];
     ssize_t n = 4;
     if (uint64_t{offset} + 4 <= file->copied) {
@@ -283,22 +335,8 @@ std::vector<uint8_t> RootBuses() {
     return roots;
 }
 
-// The functions of domain 0 that the kernel lists, whichever bus they sit on.
 std::vector<uint16_t> Functions() {
-    std::vector<uint16_t> listed;
-    if (DIR* dir = ::opendir(DevicesDir().c_str())) {
-        while (const dirent* entry = ::readdir(dir)) {
-            unsigned bus, device, function;
-            char end;
-            if (std::sscanf(entry->d_name, "0000:%2x:%2x.%1x%c", &bus, &device, &function, &end) ==
-                    3 &&
-                device <= 31 && function <= 7)
-                listed.push_back(static_cast<uint16_t>(bus << 8 | device << 3 | function));
-        }
-        ::closedir(dir);
-    }
-    std::sort(listed.begin(), listed.end());
-    return listed;
+    return ListFunctions().value_or(std::vector<uint16_t>{});
 }
 
 // Linux takes the registry layout of Vista and later, so it reports that family:

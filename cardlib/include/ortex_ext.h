@@ -3,10 +3,12 @@
  * the last Ortex_open2 did with each card.
  *
  * Ortex_ext_scan() runs the discovery and the registry pass as an open of the cards
- * would (the bus is scanned once per process). The records and buses are then read
- * by index into plain structures that the caller owns; after Ortex_open2,
- * Ortex_ext_card describes the card of each slot and Ortex_ext_cardstatus says for
- * every card in device order whether it was filed, and why not.
+ * would (the bus is scanned once per process); Ortex_ext_scanheaders() runs the
+ * discovery reading only the configuration headers, for tools that print header
+ * fields alone. The records and buses are then read by index into plain structures
+ * that the caller owns; after Ortex_open2, Ortex_ext_card describes the card of each
+ * slot and Ortex_ext_cardstatus says for every card in device order whether it was
+ * filed, and why not.
  *
  * Every structure begins with its size, which the caller sets (s.size = sizeof s)
  * and the library checks: fields may be added at the end later, and a caller built
@@ -66,6 +68,14 @@ typedef struct OrtexPciBus {
 /* Runs the discovery (if it has not run in this process) and the registry pass;
  * returns the number of records. */
 ORTEX_API int32_t ORTEX_CALL Ortex_ext_scan(void);
+
+/* Runs the discovery (if it has not run in this process) reading only the 64-byte
+ * header of each function's configuration space, which holds every field of a
+ * record: the records are those of the discovery of Ortex_ext_scan but for
+ * config[0x40..0xFF], which stay 0. No registry pass runs (Ortex_ext_scan after it
+ * adds one). The tree is built once per process, so later opens in the process use
+ * these records. Returns the number of records. */
+ORTEX_API int32_t ORTEX_CALL Ortex_ext_scanheaders(void);
 
 /* Why the discovery found no PCI function, in the driver layer's words: the first
  * failure of its configuration reads that is not an empty slot (which the scan

@@ -11,6 +11,10 @@
 #include <vector>
 
 #include "discovery.h"
+#include "ortex.h"
+#include "ortex_ext.h"
+#include "pci_config.h"
+#include "pci_config_space.h"
 #include "support/fake_sysfs.h"
 #include "zyndrvx.h"
 
@@ -337,6 +341,73 @@ const ScanCase kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(FakeTree, Scan, ::testing::ValuesIn(kCases),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// How far into configuration space each way of running the discovery reads: an
+// open's discovery all 256 bytes, a scan of the headers the first 64 alone.
+struct DepthCase {
+    const char* name;
+    void (*discover)();
+    bool pastTheHeader;
+};
+
+void PrintTo(const DepthCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ReadDepth : public ::testing::TestWithParam<DepthCase> {};
+
+TEST_P(ReadDepth, RecordsTheSameFieldsFromAsMuchAsItReads) {
+    ASSERT_EQ(g_deviceList.head, nullptr)
+        << "each case needs a process of its own (ctest runs it so)";
+    fake::FakeSysfs sys;
+    sys.Add("00:00.0")
+        .Ids(0x534e, 0x0101)
+        .Class(0x118000)
+        .Revision(0x10)
+        .Command(0x0006)
+        .Subsystem(0x534e, 0x0002)
+        .Interrupt(1, 11)
+        .Dword(0x10, 0xfe000000)
+        .Dword(0x30, 0xfebc0000)
+        .Dword(0x40, 0x12345678)
+        .Dword(0xFC, 0xDEADBEEF);
+    // A file that holds the header alone: a read past it fails, and says so.
+    sys.Add("00:01.0").Ids(0x8086, 0x244e).Class(0x060400).Header(1).ConfigSize(64);
+    sys.Use();
+    GetParam().discover();
+    ASSERT_EQ(Listed(), (std::vector<std::string>{"00:00.0", "00:01.0"}));
+
+    const DeviceRecord& d = Record("00:00.0");
+    EXPECT_EQ(d.vendorId, 0x534e);
+    EXPECT_EQ(d.deviceId, 0x0101);
+    EXPECT_EQ(d.subVendorId, 0x534e);
+    EXPECT_EQ(d.subSystemId, 0x0002);
+    EXPECT_EQ(d.classCode, 0x118000u);
+    EXPECT_EQ(d.flags, 1u);
+    EXPECT_EQ(d.irqLine, 11u);
+    EXPECT_EQ(d.bar[0], 0xfe000000u);
+    EXPECT_EQ(d.romBase, 0xfebc0000u);
+    const std::vector<uint8_t> file = sys.File("00:00.0", "config");
+    std::vector<uint8_t> expected(file.begin(), file.begin() + PCICFG_HEADER_SIZE);
+    expected.resize(PCICFG_SPACE_SIZE, 0);
+    if (GetParam().pastTheHeader) expected = file;
+    EXPECT_EQ(std::vector<uint8_t>(d.config.get(), d.config.get() + PCICFG_SPACE_SIZE), expected);
+    EXPECT_EQ(d.configWords[0x40 / 4], GetParam().pastTheHeader ? 0x12345678u : 0u);
+    EXPECT_EQ(d.configWords[0xFC / 4], GetParam().pastTheHeader ? 0xDEADBEEFu : 0u);
+    EXPECT_EQ(Record("00:01.0").classCode, 0x060400u);
+
+    const bool readPastTheShortFile =
+        ReadFailure().find("offset 0x40 is beyond the end of " + sys.DevicesDir() +
+                           "/0000:00:01.0/config") != std::string::npos;
+    EXPECT_EQ(readPastTheShortFile, GetParam().pastTheHeader) << ReadFailure();
+}
+
+INSTANTIATE_TEST_SUITE_P(Discovery, ReadDepth,
+                         ::testing::Values(DepthCase{"Open", [] { Ortex_open2(); }, true},
+                                           DepthCase{"ToolScan", [] { Ortex_ext_scan(); }, true},
+                                           DepthCase{"HeaderScan", [] { Ortex_ext_scanheaders(); },
+                                                     false}),
                          [](const auto& param) { return std::string(param.param.name); });
 
 TEST(ScanWithoutDriver, FindsNothingAndIsNotRepeated) {

@@ -80,6 +80,60 @@ TEST_F(ConfigRead, DescriptorIsKeptUntilTheDriverIsRemoved) {
     EXPECT_EQ(PciCfgRead(0, 0, 0, 0, &value), 0);
 }
 
+// Configuration space is read once per phase, and only as far as asked: the 64-byte
+// header at the first read below it, the rest of the 256 bytes in one read at the
+// first read past it. What the file says after each is not seen until the phase
+// ends.
+TEST_F(ConfigRead, ReadsTheHeaderFirstAndTheRestOnlyWhenAskedFor) {
+    fake::Function& f = sys.Add("00:00.0");
+    f.Dword(0x3C, 0x0000010B).Dword(0x40, 0x11111111).Dword(0x80, 0x22222222);
+    uint32_t value = 0;
+    ASSERT_NE(PciCfgRead(0, 0, 0, 0x00, &value), 0) << ZynDrvXLastError();
+
+    f.Dword(0x3C, 0).Dword(0x40, 0x33333333).Dword(0x80, 0x44444444);
+    ASSERT_NE(PciCfgRead(0, 0, 0, 0x3C, &value), 0) << ZynDrvXLastError();
+    EXPECT_EQ(value, 0x0000010Bu) << "the header, as the first read found it";
+    ASSERT_NE(PciCfgRead(0, 0, 0, 0x40, &value), 0) << ZynDrvXLastError();
+    EXPECT_EQ(value, 0x33333333u) << "past the header: not read before it was asked for";
+
+    f.Dword(0x80, 0x55555555).Dword(0xFC, 0);
+    ASSERT_NE(PciCfgRead(0, 0, 0, 0x80, &value), 0) << ZynDrvXLastError();
+    EXPECT_EQ(value, 0x44444444u) << "the rest came with the read at 0x40";
+    ASSERT_NE(PciCfgRead(0, 0, 0, 0xFC, &value), 0) << ZynDrvXLastError();
+    EXPECT_EQ(value, 0xCAFEF00Du);
+
+    RemoveZynDrvXDriver();
+    ASSERT_NE(PciCfgRead(0, 0, 0, 0x3C, &value), 0) << ZynDrvXLastError();
+    EXPECT_EQ(value, 0u) << "a new phase reads again";
+}
+
+// A first read past the header takes all 256 bytes in one read.
+TEST_F(ConfigRead, AFirstReadPastTheHeaderTakesTheHeaderToo) {
+    fake::Function& f = sys.Add("00:02.0");
+    uint32_t value = 0;
+    ASSERT_NE(PciCfgRead(0, 2, 0, 0x40, &value), 0) << ZynDrvXLastError();
+    EXPECT_EQ(value, 0x12345678u);
+    f.Ids(0x8086, 0x10d3);
+    ASSERT_NE(PciCfgRead(0, 2, 0, 0x00, &value), 0) << ZynDrvXLastError();
+    EXPECT_EQ(value, 0x10421af4u);
+}
+
+// The functions are listed once per phase, at its first read: a function added
+// later in the phase is found in the next.
+TEST_F(ConfigRead, FunctionsAreListedOncePerPhase) {
+    uint32_t value = 0;
+    ASSERT_NE(PciCfgRead(0, 0, 0, 0x00, &value), 0) << ZynDrvXLastError();
+    sys.Add("00:07.0").Ids(0x8086, 0x2918);
+    EXPECT_EQ(PciCfgRead(0, 7, 0, 0x00, &value), 0);
+    EXPECT_NE(std::string(ZynDrvXLastError()).find("no PCI function 0000:00:07.0"),
+              std::string::npos)
+        << ZynDrvXLastError();
+    EXPECT_EQ(ZynDrvXLastErrorNoFunction(), 1);
+    RemoveZynDrvXDriver();
+    ASSERT_NE(PciCfgRead(0, 7, 0, 0x00, &value), 0) << ZynDrvXLastError();
+    EXPECT_EQ(value, 0x29188086u);
+}
+
 TEST(ConfigReadFiles, AFifoAsConfigIsRefusedAtOnce) {
     fake::FakeSysfs sys;
     const std::string path = sys.Add("00:03.0").Ids(0x8086, 0x10d3).Dir() + "/config";

@@ -116,6 +116,31 @@ TEST(ScanCommand, VerboseAddsRegistersAndTheBusTree) {
         "  bus 01 behind 00:1e.0: primary 00, secondary 01, subordinate 01\n");
 }
 
+// Only a sim command loads the simulator library, through the sim commands' module:
+// the loader's account of the files it loads (LD_DEBUG=files) names neither for
+// any other command.
+TEST(ScanCommand, LoadsTheSimulatorOnlyForASimCommand) {
+    fake::FakeSysfs sys;
+    BuildBench(sys);
+    const struct {
+        const char* args;
+        bool simulator;
+    } cases[] = {
+        {"scan", false},      {"scan --json", false}, {"scan --verbose", false},
+        {"--version", false}, {"sim --help", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const Output r =
+            Shell("LD_DEBUG=files ZYNDRVX_ROOT='" + sys.root() + "' '" TARVEX_BINARY "' " + c.args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        if (r.err.find("file=libOrtex_32.so") == std::string::npos)
+            GTEST_SKIP() << "the loader does not tell the files it loads: " << r.err;
+        EXPECT_EQ(r.err.find("tarvex-sim-commands.so") != std::string::npos, c.simulator);
+        EXPECT_EQ(r.err.find("libTarvexSim.so") != std::string::npos, c.simulator);
+    }
+}
+
 // The reason is the first fault of the scan that is not an empty slot, which the
 // scan meets at nearly every address; with none, the first empty slot.
 TEST(ScanCommand, FindingNothingIsAnErrorWithTheFirstReason) {

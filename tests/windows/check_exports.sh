@@ -50,6 +50,7 @@ expected='
 39 Ortex_ext_card ext_card
 40 Ortex_ext_cardcount ext_cardcount
 41 Ortex_ext_cardstatus ext_cardstatus
+42 Ortex_ext_scanheaders ext_scanheaders
 '
 failures=0
 fail() {

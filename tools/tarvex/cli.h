@@ -68,8 +68,9 @@ int RunDir(int argc, char** argv);
 int RunStatus(int argc, char** argv);
 int RunReset(int argc, char** argv);
 int RunIrq(int argc, char** argv);
+// Loads the sim commands' module (sim_commands.h) and runs the command there.
 int RunSim(int argc, char** argv);
-// sim capture and sim import, to `output` ("" for standard output).
+// In that module: sim capture and sim import, to `output` ("" for standard output).
 int SimCapture(const std::string& output);
 int SimImport(const Operands& args, const std::string& output);
 int RunMonitor(int argc, char** argv);

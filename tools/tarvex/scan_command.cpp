@@ -87,7 +87,10 @@ int RunScan(int argc, char** argv) {
     if (!args.empty())
         return UsageError("scan", "unexpected argument '%s'", Shown(args[0]).c_str());
 
-    const int32_t count = Ortex_ext_scan();
+    // Every field printed lies in the configuration header; only --verbose shows
+    // registry data.
+    int32_t count = Ortex_ext_scanheaders();
+    if (verbose) count = Ortex_ext_scan();
     if (count == 0) {
         const std::string why = Ortex_ext_scanerror();
         return Error("no PCI function found%s%s", why.empty() ? "" : ": ", why.c_str());

@@ -9,6 +9,7 @@
 
 #include "card_access.h"
 #include "cli.h"
+#include "sim_commands.h"
 #include "simulator.h"
 #include "stop_signals.h"
 #include "tarvex_card.h"
@@ -175,9 +176,7 @@ int Trace(tarvexsim::Machine& m, bool follow, const char* vcdPath) {
     return kExitOk;
 }
 
-}  // namespace
-
-int RunSim(int argc, char** argv) {
+int SimCommands(int argc, char** argv) {
     ZynDrvXSettings settings{};
     settings.size = sizeof settings;
     ZynDrvXGetSettings(&settings);
@@ -232,4 +231,9 @@ int RunSim(int argc, char** argv) {
     return kExitOk;
 }
 
+}  // namespace
 }  // namespace tarvex
+
+int TarvexSimCommands(int argc, char** argv) {
+    return tarvex::SimCommands(argc, argv);
+}
