@@ -2,7 +2,7 @@
 // library, which is loaded only now. A machine that cannot be loaded fails the
 // start; there is no fallback to real hardware.
 #if defined(_WIN32)
-#include "windows_sim_library.h"
+#include "sim_library.h"
 #else
 #include <dlfcn.h>
 #endif
@@ -13,8 +13,8 @@
 
 #include "backend.h"
 #include "echo.h"
-#include "last_error.h"
-#include "tarvexsim_backend.h"
+#include "failure.h"
+#include "zyndrvx_backend.h"
 
 namespace zyndrvx {
 namespace {

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "backend.h"
-#include "last_error.h"
+#include "failure.h"
 #include "registry_access.h"
 #include "sysfs_bars.h"
 #include "sysfs_files.h"

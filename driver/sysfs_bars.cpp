@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "last_error.h"
+#include "failure.h"
 #include "sysfs_files.h"
 
 namespace zyndrvx {

@@ -2,7 +2,7 @@
 #include "zyndrvx.h"
 
 #include "backend.h"
-#include "last_error.h"
+#include "failure.h"
 #include "settings.h"
 #include "zyndrvx_ext.h"
 

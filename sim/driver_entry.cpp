@@ -6,7 +6,7 @@
 
 #include "registry_access.h"
 #include "simulator.h"
-#include "tarvexsim_backend.h"
+#include "zyndrvx_backend.h"
 
 namespace tarvexsim {
 namespace {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "backend.h"
-#include "last_error.h"
+#include "failure.h"
 
 namespace zyndrvx {
 namespace {

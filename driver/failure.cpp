@@ -1,4 +1,4 @@
-#include "last_error.h"
+#include "failure.h"
 
 #include <cstdarg>
 #include <cstdio>

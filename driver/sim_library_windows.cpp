@@ -1,4 +1,4 @@
-#include "windows_sim_library.h"
+#include "sim_library.h"
 
 #include <windows.h>
 
