@@ -19,13 +19,14 @@
 #include <unordered_map>
 #include <vector>
 
-#include "backend.h"
+#include "backends.h"
 #include "failure.h"
 #include "registry_access.h"
 #include "sysfs_bars.h"
 #include "sysfs_files.h"
 #include "sysfs_registry.h"
 #include "unique_fd.h"
+#include "zyndrvx_backend.h"
 
 namespace zyndrvx {
 namespace {
@@ -54,6 +55,7 @@ struct State {
     std::string root;  // without a trailing '/'; "" stands for "/"
     std::string pciIds;
     std::string startError;  // why the tree cannot be used; "" when it can
+    Failure failure;         // why the last call failed
     std::unordered_map<uint32_t, ConfigFile> configFiles;  // key: bus << 8 | devfn
     std::vector<Mapping> mappings;
     std::optional<tarvexreg::Registry> registry;  // made at the first registry call
@@ -78,28 +80,28 @@ void CloseConfigFiles() {
     S().configFiles.clear();
 }
 
-bool Start(const Settings& settings) {
+int Start(const ZynDrvXBackendSettings* settings) {
     CloseConfigFiles();
-    S().root = settings.root;
-    S().pciIds = settings.pciIds;
+    S().root = settings->root;
+    S().pciIds = settings->pciIds;
     S().registry.reset();
     S().startError.clear();
 
     struct stat st {};
     const std::string dir = DevicesDir();
     if (::stat(dir.c_str(), &st) != 0)
-        FailErrno(errno, "no PCI bus: cannot open %s (is sysfs mounted?)", dir.c_str());
+        S().failure.FailErrno(errno, "no PCI bus: cannot open %s (is sysfs mounted?)", dir.c_str());
     else if (!S_ISDIR(st.st_mode))
-        Fail("no PCI bus: %s is not a folder", dir.c_str());
+        S().failure.Fail("no PCI bus: %s is not a folder", dir.c_str());
     else
-        return true;
-    S().startError = LastError();
-    return false;
+        return 1;
+    S().startError = S().failure.text();
+    return 0;
 }
 
 // Every later call fails for the reason the start failed, rather than for a symptom.
 bool Started() {
-    return S().startError.empty() || Fail("%s", S().startError.c_str());
+    return S().startError.empty() || S().failure.Fail("%s", S().startError.c_str());
 }
 
 ConfigFile* OpenConfig(uint8_t bus, uint8_t device, uint8_t function) {
@@ -112,20 +114,20 @@ ConfigFile* OpenConfig(uint8_t bus, uint8_t device, uint8_t function) {
     file.path = DevicesDir() + "/" + name + "/config";
     RegularFile opened = OpenRegular(file.path, O_RDONLY);
     if (opened.notRegular) {
-        Fail("%s is not a regular file: it is not the configuration space of %s", file.path.c_str(),
-             name.c_str());
+        S().failure.Fail("%s is not a regular file: it is not the configuration space of %s",
+                         file.path.c_str(), name.c_str());
         return nullptr;
     }
     file.fd = std::move(opened.fd);
     if (!file.fd.valid()) {
         const int err = opened.error;
         if (err == ENOENT)
-            FailNoFunction("no PCI function %s (%s does not exist)", name.c_str(),
-                           file.path.c_str());
+            S().failure.FailNoFunction("no PCI function %s (%s does not exist)", name.c_str(),
+                                       file.path.c_str());
         else if (err == EACCES)
-            Fail("permission denied opening %s", file.path.c_str());
+            S().failure.Fail("permission denied opening %s", file.path.c_str());
         else
-            FailErrno(err, "cannot open %s", file.path.c_str());
+            S().failure.FailErrno(err, "cannot open %s", file.path.c_str());
         return nullptr;
     }
     file.size = opened.size;
@@ -138,17 +140,20 @@ ConfigFile* OpenConfig(uint8_t bus, uint8_t device, uint8_t function) {
     return &files.emplace(key, std::move(file)).first->second;
 }
 
-bool ConfigRead(uint8_t bus, uint8_t device, uint8_t function, uint16_t offset, uint32_t* value) {
+bool ReadConfig(uint8_t bus, uint8_t device, uint8_t function, uint16_t offset, uint32_t* value) {
     if (device > 31 || function > 7)
-        return Fail("no PCI function %02x:%02x.%x: devices run from 0 to 31, functions from 0 to 7",
-                    bus, device, function);
-    if (offset % 4 != 0) return Fail("configuration offset 0x%x is not a multiple of 4", offset);
+        return S().failure.Fail(
+            "no PCI function %02x:%02x.%x: devices run from 0 to 31, functions from 0 to 7", bus,
+            device, function);
+    if (offset % 4 != 0)
+        return S().failure.Fail("configuration offset 0x%x is not a multiple of 4", offset);
     if (!Started()) return false;
     ConfigFile* file = OpenConfig(bus, device, function);
     if (file == nullptr) return false;
     if (uint64_t{offset} + 4 > file->size)
-        return Fail("configuration offset 0x%x is beyond the end of %s (%" PRIu64 " bytes)", offset,
-                    file->path.c_str(), file->size);
+        return S().failure.Fail("configuration offset 0x%x is beyond the end of %s (%" PRIu64
+                                " bytes)",
+                                offset, file->path.c_str(), file->size);
 
     uint8_t bytes[4];
     ssize_t n = 4;
@@ -159,19 +164,26 @@ bool ConfigRead(uint8_t bus, uint8_t device, uint8_t function, uint16_t offset, 
             n = ::pread(file->fd.get(), bytes, sizeof bytes, offset);
         } while (n < 0 && errno == EINTR);
     }
-    if (n < 0) return FailErrno(errno, "cannot read %s at offset 0x%x", file->path.c_str(), offset);
+    if (n < 0)
+        return S().failure.FailErrno(errno, "cannot read %s at offset 0x%x", file->path.c_str(),
+                                     offset);
     if (n < 4) {
         if (n == 0 && offset >= 64 && ::geteuid() != 0)
-            return Fail(
+            return S().failure.Fail(
                 "%s: without root the kernel shows only the first 64 bytes of "
                 "configuration space (read at offset 0x%x)",
                 file->path.c_str(), offset);
-        return Fail("short read of %s at offset 0x%x: %zd of 4 bytes", file->path.c_str(), offset,
-                    n);
+        return S().failure.Fail("short read of %s at offset 0x%x: %zd of 4 bytes",
+                                file->path.c_str(), offset, n);
     }
     *value = uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
              uint32_t{bytes[3]} << 24;
     return true;
+}
+
+int ConfigRead(uint8_t bus, uint8_t device, uint8_t function, uint16_t offset, uint32_t* value) {
+    if (ReadConfig(bus, device, function, offset, value)) return ZYNDRVX_BACKEND_READ;
+    return S().failure.noFunction() ? ZYNDRVX_BACKEND_NO_FUNCTION : ZYNDRVX_BACKEND_FAILED;
 }
 
 bool KernelLockedDown() {
@@ -183,17 +195,18 @@ bool KernelLockedDown() {
 
 uint8_t* Map(uint64_t length, uint64_t physAddr) {
     if (length == 0) {
-        Fail("cannot map a zero-length window at 0x%" PRIx64, physAddr);
+        S().failure.Fail("cannot map a zero-length window at 0x%" PRIx64, physAddr);
         return nullptr;
     }
     const uint64_t last = physAddr + (length - 1);
     if (last < physAddr) {
-        Fail("window 0x%" PRIx64 " + 0x%" PRIx64 " runs past the end of the address space",
-             physAddr, length);
+        S().failure.Fail("window 0x%" PRIx64 " + 0x%" PRIx64
+                         " runs past the end of the address space",
+                         physAddr, length);
         return nullptr;
     }
     if (!Started()) return nullptr;
-    const std::optional<Bar> bar = FindWindowBar(DevicesDir(), physAddr, last);
+    const std::optional<Bar> bar = FindWindowBar(DevicesDir(), physAddr, last, S().failure);
     if (!bar) return nullptr;
 
     // resourceN maps from the start of the page that holds the BAR, so a BAR that is
@@ -214,29 +227,29 @@ uint8_t* Map(uint64_t length, uint64_t physAddr) {
 
     RegularFile file = OpenRegular(path, O_RDWR);
     if (file.notRegular) {
-        Fail("%s is not a regular file: it is not the kernel's mapping of BAR%d of %s",
-             path.c_str(), bar->index, bar->device.c_str());
+        S().failure.Fail("%s is not a regular file: it is not the kernel's mapping of BAR%d of %s",
+                         path.c_str(), bar->index, bar->device.c_str());
         return nullptr;
     }
     const UniqueFd fd = std::move(file.fd);
     if (!fd.valid()) {
         const int err = file.error;
         if (err == EACCES)
-            Fail(
+            S().failure.Fail(
                 "permission denied opening %s: mapping a BAR needs root, or membership of the "
                 "group that the udev rule gives the card",
                 path.c_str());
         else if (err == ENOENT)
-            Fail("%s does not exist: the kernel offers no mapping of BAR%d of %s", path.c_str(),
-                 bar->index, bar->device.c_str());
+            S().failure.Fail("%s does not exist: the kernel offers no mapping of BAR%d of %s",
+                             path.c_str(), bar->index, bar->device.c_str());
         else
-            FailErrno(err, "cannot open %s", path.c_str());
+            S().failure.FailErrno(err, "cannot open %s", path.c_str());
         return nullptr;
     }
     const uint64_t fileSpan = (file.size + page - 1) & pageMask;
     if (fileOffset + mapLength > fileSpan) {
-        Fail("%s holds %" PRIu64 " bytes, too few for window 0x%" PRIx64 "-0x%" PRIx64,
-             path.c_str(), file.size, physAddr, last);
+        S().failure.Fail("%s holds %" PRIu64 " bytes, too few for window 0x%" PRIx64 "-0x%" PRIx64,
+                         path.c_str(), file.size, physAddr, last);
         return nullptr;
     }
     void* base = ::mmap(nullptr, mapLength, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(),
@@ -244,20 +257,20 @@ uint8_t* Map(uint64_t length, uint64_t physAddr) {
     if (base == MAP_FAILED) {
         const int err = errno;
         if (err == EPERM && KernelLockedDown())
-            Fail(
+            S().failure.Fail(
                 "cannot map %s: the kernel is locked down and refuses to map PCI BARs from "
                 "user space, even to root",
                 path.c_str());
         else if (err == EPERM)
-            Fail("cannot map %s: operation not permitted (is the kernel locked down?)",
-                 path.c_str());
+            S().failure.Fail("cannot map %s: operation not permitted (is the kernel locked down?)",
+                             path.c_str());
         else if (err == EINVAL)
-            Fail(
+            S().failure.Fail(
                 "cannot map %s: the kernel refused the mapping (a driver may hold the BAR "
                 "exclusively)",
                 path.c_str());
         else
-            FailErrno(err, "cannot map %s", path.c_str());
+            S().failure.FailErrno(err, "cannot map %s", path.c_str());
         return nullptr;
     }
     auto* bytes = static_cast<uint8_t*>(base);
@@ -266,7 +279,7 @@ uint8_t* Map(uint64_t length, uint64_t physAddr) {
 }
 
 // The host bridges of domain 0 that the kernel lists as /sys/devices/pci0000:BB.
-std::vector<uint8_t> RootBuses() {
+std::vector<uint8_t> ListRootBuses() {
     std::vector<uint8_t> roots;
     if (DIR* dir = ::opendir((S().root + "/sys/devices").c_str())) {
         while (const dirent* entry = ::readdir(dir)) {
@@ -284,7 +297,7 @@ std::vector<uint8_t> RootBuses() {
 }
 
 // The functions of domain 0 that the kernel lists, whichever bus they sit on.
-std::vector<uint16_t> Functions() {
+std::vector<uint16_t> ListFunctions() {
     std::vector<uint16_t> listed;
     if (DIR* dir = ::opendir(DevicesDir().c_str())) {
         while (const dirent* entry = ::readdir(dir)) {
@@ -301,54 +314,79 @@ std::vector<uint16_t> Functions() {
     return listed;
 }
 
+// As many of `listed` as there is room for; how many there are.
+template <typename T>
+uint32_t Copy(const std::vector<T>& listed, T* out, uint32_t capacity) {
+    std::copy_n(listed.begin(), std::min<size_t>(listed.size(), capacity), out);
+    return static_cast<uint32_t>(listed.size());
+}
+
+uint32_t RootBuses(uint8_t* buses, uint32_t capacity) {
+    return Copy(ListRootBuses(), buses, capacity);
+}
+
+uint32_t Functions(uint16_t* functions, uint32_t capacity) {
+    return Copy(ListFunctions(), functions, capacity);
+}
+
 // Linux takes the registry layout of Vista and later, so it reports that family:
 // 6.2, build 9200, NT platform, the version Windows reports to programs that
 // declare no newer one.
-bool Version(OsVersion& version) {
-    version = {6, 2, 9200, 2};
-    return true;
+int Version(ZynDrvXOsVersion* version) {
+    version->major = 6;
+    version->minor = 2;
+    version->build = 9200;
+    version->platformId = 2;
+    return 1;
 }
 
 const tarvexreg::Registry& Registry() {
     if (!S().registry) {
-        OsVersion version;
-        Version(version);
+        ZynDrvXOsVersion version{};
+        Version(&version);
         S().registry =
             SysfsRegistry(DevicesDir(), tarvexreg::LayoutForVersion(version.major), S().pciIds);
     }
     return *S().registry;
 }
 
-const tarvexreg::RegistryKey* Key(const void* key) {
-    return static_cast<const tarvexreg::RegistryKey*>(key);
+const tarvexreg::RegistryKey& Key(ZynDrvXRegKey key) {
+    return *reinterpret_cast<const tarvexreg::RegistryKey*>(key);
 }
 
-const void* RegOpenKey(uint32_t root, const char16_t* path) {
-    return tarvexreg::OpenRegistryKey(Registry(), root, path);
+int RegOpenKey(uint32_t root, const ZynDrvXChar* path, ZynDrvXRegKey* key) {
+    const tarvexreg::RegistryKey* found = tarvexreg::OpenRegistryKey(Registry(), root, path);
+    if (found == nullptr) return 0;
+    *key = reinterpret_cast<ZynDrvXRegKey>(found);
+    return 1;
 }
 
-bool RegEnumKey(const void* key, uint32_t index, char16_t* name, uint32_t capacity) {
-    return key != nullptr && tarvexreg::EnumRegistryKey(*Key(key), index, name, capacity);
+int RegEnumKey(ZynDrvXRegKey key, uint32_t index, ZynDrvXChar* name, uint32_t capacity) {
+    return tarvexreg::EnumRegistryKey(Key(key), index, name, capacity) ? 1 : 0;
 }
 
-bool RegQueryInfoKey(const void* key, uint32_t& subkeys, uint32_t& values) {
-    if (key == nullptr) return false;
-    tarvexreg::CountRegistryKey(*Key(key), subkeys, values);
-    return true;
+int RegQueryInfoKey(ZynDrvXRegKey key, uint32_t* subkeys, uint32_t* values) {
+    tarvexreg::CountRegistryKey(Key(key), *subkeys, *values);
+    return 1;
 }
 
-bool RegEnumValue(const void* key, uint32_t index, char16_t* name, uint32_t nameCapacity,
-                  uint32_t& type, uint8_t* data, uint32_t& dataSize) {
-    return key != nullptr &&
-           tarvexreg::EnumRegistryValue(*Key(key), index, name, nameCapacity, type, data, dataSize);
+int RegEnumValue(ZynDrvXRegKey key, uint32_t index, ZynDrvXChar* name, uint32_t nameCapacity,
+                 uint32_t* type, uint8_t* data, uint32_t* dataSize) {
+    return tarvexreg::EnumRegistryValue(Key(key), index, name, nameCapacity, *type, data, *dataSize)
+               ? 1
+               : 0;
+}
+
+const char* LastFailure() {
+    return S().failure.text().c_str();
 }
 
 }  // namespace
 
-const Backend kSysfsBackend = {
-    "sysfs",          Start,           ConfigRead,   CloseConfigFiles, Map,
-    CloseConfigFiles, RootBuses,       Functions,    Version,          RegOpenKey,
-    RegEnumKey,       RegQueryInfoKey, RegEnumValue,
+const ZynDrvXBackend kSysfsBackend = {
+    ZYNDRVX_BACKEND_VERSION, "sysfs",      Start,       ConfigRead, CloseConfigFiles, Map,
+    CloseConfigFiles,        RootBuses,    Functions,   Version,    RegOpenKey,       RegEnumKey,
+    RegQueryInfoKey,         RegEnumValue, LastFailure,
 };
 
 }  // namespace zyndrvx

@@ -91,7 +91,7 @@ std::vector<Claim> Claims(const Function& f) {
 // The memory BAR the kernel assigned that holds [first, last] whole, or the reason
 // there is none.
 std::optional<Bar> AssignedBar(const std::vector<Function>& functions, uint64_t first,
-                               uint64_t last) {
+                               uint64_t last, Failure& failure) {
     const Bar* startBar = nullptr;
     const Bar* endBar = nullptr;
     for (const Function& f : functions)
@@ -101,24 +101,25 @@ std::optional<Bar> AssignedBar(const std::vector<Function>& functions, uint64_t 
             if (endBar == nullptr && bar.Holds(last)) endBar = &bar;
         }
     if (startBar != nullptr && !startBar->IsMemory()) {
-        Fail("window 0x%" PRIx64 "-0x%" PRIx64 " is in I/O BAR%d of %s (ports 0x%" PRIx64
-             "-0x%" PRIx64 "), which cannot be mapped: not inside any memory BAR",
-             first, last, startBar->index, startBar->device.c_str(), startBar->start,
-             startBar->end);
+        failure.Fail("window 0x%" PRIx64 "-0x%" PRIx64 " is in I/O BAR%d of %s (ports 0x%" PRIx64
+                     "-0x%" PRIx64 "), which cannot be mapped: not inside any memory BAR",
+                     first, last, startBar->index, startBar->device.c_str(), startBar->start,
+                     startBar->end);
     } else if (startBar != nullptr && endBar != nullptr && endBar != startBar) {
-        Fail("window 0x%" PRIx64 "-0x%" PRIx64
-             " spans BAR%d of %s and BAR%d of %s; "
-             "a window must lie inside one memory BAR",
-             first, last, startBar->index, startBar->device.c_str(), endBar->index,
-             endBar->device.c_str());
+        failure.Fail("window 0x%" PRIx64 "-0x%" PRIx64
+                     " spans BAR%d of %s and BAR%d of %s; "
+                     "a window must lie inside one memory BAR",
+                     first, last, startBar->index, startBar->device.c_str(), endBar->index,
+                     endBar->device.c_str());
     } else if (startBar != nullptr) {
-        Fail("window 0x%" PRIx64 "-0x%" PRIx64 " runs past the end of BAR%d of %s (0x%" PRIx64
-             "-0x%" PRIx64 ")",
-             first, last, startBar->index, startBar->device.c_str(), startBar->start,
-             startBar->end);
+        failure.Fail("window 0x%" PRIx64 "-0x%" PRIx64
+                     " runs past the end of BAR%d of %s (0x%" PRIx64 "-0x%" PRIx64 ")",
+                     first, last, startBar->index, startBar->device.c_str(), startBar->start,
+                     startBar->end);
     } else {
-        Fail("window 0x%" PRIx64 "-0x%" PRIx64 " is not inside any memory BAR of any PCI function",
-             first, last);
+        failure.Fail("window 0x%" PRIx64 "-0x%" PRIx64
+                     " is not inside any memory BAR of any PCI function",
+                     first, last);
     }
     return std::nullopt;
 }
@@ -129,9 +130,10 @@ bool Bar::IsMemory() const {
     return (flags & kResourceMem) != 0;
 }
 
-std::optional<Bar> FindWindowBar(const std::string& devicesDir, uint64_t first, uint64_t last) {
+std::optional<Bar> FindWindowBar(const std::string& devicesDir, uint64_t first, uint64_t last,
+                                 Failure& failure) {
     const std::vector<Function> functions = ReadFunctions(devicesDir);
-    const std::optional<Bar> bar = AssignedBar(functions, first, last);
+    const std::optional<Bar> bar = AssignedBar(functions, first, last, failure);
     if (!bar) return std::nullopt;
 
     // Every BAR register that points into the assigned BAR claims it; only the
@@ -146,29 +148,31 @@ std::optional<Bar> FindWindowBar(const std::string& devicesDir, uint64_t first, 
                 ownerClaims = true;
                 continue;
             }
-            Fail("window 0x%" PRIx64 "-0x%" PRIx64
-                 " lies in BAR%d of %s, which BAR%d of %s claims too "
-                 "(its register holds 0x%" PRIx64 "); a BAR that two functions claim is not mapped",
-                 first, last, bar->index, bar->device.c_str(), claim.index, claim.device.c_str(),
-                 claim.base);
+            failure.Fail("window 0x%" PRIx64 "-0x%" PRIx64
+                         " lies in BAR%d of %s, which BAR%d of %s claims too "
+                         "(its register holds 0x%" PRIx64
+                         "); a BAR that two functions claim is not mapped",
+                         first, last, bar->index, bar->device.c_str(), claim.index,
+                         claim.device.c_str(), claim.base);
             return std::nullopt;
         }
     }
     if (owner == nullptr || !owner->config) {
-        Fail("cannot read the configuration space of %s, whose BAR%d holds window 0x%" PRIx64
-             "-0x%" PRIx64,
-             bar->device.c_str(), bar->index, first, last);
+        failure.Fail(
+            "cannot read the configuration space of %s, whose BAR%d holds window 0x%" PRIx64
+            "-0x%" PRIx64,
+            bar->device.c_str(), bar->index, first, last);
         return std::nullopt;
     }
     if (!ownerClaims) {
-        Fail("window 0x%" PRIx64 "-0x%" PRIx64
-             " lies in BAR%d of %s as the kernel assigned it, but that BAR "
-             "register holds another address; it is not mapped",
-             first, last, bar->index, bar->device.c_str());
+        failure.Fail("window 0x%" PRIx64 "-0x%" PRIx64
+                     " lies in BAR%d of %s as the kernel assigned it, but that BAR "
+                     "register holds another address; it is not mapped",
+                     first, last, bar->index, bar->device.c_str());
         return std::nullopt;
     }
     if ((Dword(*owner->config, 0x04) & 0x2) == 0) {
-        Fail(
+        failure.Fail(
             "cannot map BAR%d of %s: its memory decoding is off (Command register bit 1 is clear); "
             "as root, "
             "write 1 to %s/%s/enable to switch it on (the udev rule does so for TARVEX cards)",
