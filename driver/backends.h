@@ -7,13 +7,13 @@
 
 namespace zyndrvx {
 
-#if defined(_WIN32)
-// Windows, where no kernel driver of ours runs: every call fails and says so.
-const ZynDrvXBackend& NoDriverBackend();
-#else
-// Linux /sys/bus/pci below the root directory of ZYNDRVX_ROOT (default "/").
+// The real PCI bus, one per system: Linux's sysfs; on Windows, where no kernel
+// driver of ours runs, a backend whose every call fails and says so.
+const ZynDrvXBackend& BusBackend();
+
+// Linux /sys/bus/pci below the root directory of ZYNDRVX_ROOT (default "/"); built
+// on Linux only.
 extern const ZynDrvXBackend kSysfsBackend;
-#endif
 
 // The simulator's table, from its library loaded now, when it is of this layer's
 // contract; else null and why.

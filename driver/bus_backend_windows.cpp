@@ -4,7 +4,7 @@
 
 namespace zyndrvx {
 
-const ZynDrvXBackend& NoDriverBackend() {
+const ZynDrvXBackend& BusBackend() {
     return UnavailableBackend(
         "none",
         "this build of ZynDrvX32 drives only the simulated bench on Windows: there is no "

@@ -61,12 +61,7 @@ bool StartSimulator() {
 // root; mappings already handed out are kept.
 bool Start() {
     g_settings = zyndrvx::ReadSettings();
-    if (!g_settings.simMachine.empty()) return StartSimulator();
-#if defined(_WIN32)
-    return StartOn(zyndrvx::NoDriverBackend());
-#else
-    return StartOn(zyndrvx::kSysfsBackend);
-#endif
+    return g_settings.simMachine.empty() ? StartOn(zyndrvx::BusBackend()) : StartSimulator();
 }
 
 // Calls made before InitializeZynDrvX start the layer themselves.
