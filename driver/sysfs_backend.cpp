@@ -194,18 +194,8 @@ bool KernelLockedDown() {
 }
 
 uint8_t* Map(uint64_t length, uint64_t physAddr) {
-    if (length == 0) {
-        S().failure.Fail("cannot map a zero-length window at 0x%" PRIx64, physAddr);
-        return nullptr;
-    }
-    const uint64_t last = physAddr + (length - 1);
-    if (last < physAddr) {
-        S().failure.Fail("window 0x%" PRIx64 " + 0x%" PRIx64
-                         " runs past the end of the address space",
-                         physAddr, length);
-        return nullptr;
-    }
     if (!Started()) return nullptr;
+    const uint64_t last = physAddr + (length - 1);
     const std::optional<Bar> bar = FindWindowBar(DevicesDir(), physAddr, last, S().failure);
     if (!bar) return nullptr;
 

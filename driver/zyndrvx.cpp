@@ -2,6 +2,7 @@
 // then forward to its table.
 #include "zyndrvx.h"
 
+#include <cinttypes>
 #include <string>
 
 #include "backends.h"
@@ -99,7 +100,20 @@ uint8_t* ZYNDRVX_CALL MapPhysToLin(const MapRequest* request) {
         return nullptr;
     }
     const ZynDrvXBackend& backend = Chosen();
-    uint8_t* window = backend.map(request->length, request->physAddr);
+    const uint64_t length = request->length;
+    const uint64_t physAddr = request->physAddr;
+    // What every backend's map takes as given.
+    if (length == 0) {
+        g_failure.Fail("cannot map a zero-length window at 0x%" PRIx64, physAddr);
+        return nullptr;
+    }
+    if (physAddr + (length - 1) < physAddr) {
+        g_failure.Fail("window 0x%" PRIx64 " + 0x%" PRIx64
+                       " runs past the end of the address space",
+                       physAddr, length);
+        return nullptr;
+    }
+    uint8_t* window = backend.map(length, physAddr);
     if (window == nullptr) Failed(backend);
     return window;
 }
