@@ -193,36 +193,45 @@ bool KernelLockedDown() {
            modes.find("[confidentiality]") != std::string::npos;
 }
 
-uint8_t* Map(uint64_t length, uint64_t physAddr) {
-    if (!Started()) return nullptr;
-    const uint64_t last = physAddr + (length - 1);
-    const std::optional<Bar> bar = FindWindowBar(DevicesDir(), physAddr, last, S().failure);
-    if (!bar) return nullptr;
+// Where a window lies in the resourceN file of its BAR, in whole pages: the file maps
+// from the start of the page that holds the BAR, so a BAR that is not page aligned
+// starts at its page offset inside the file.
+struct FileSpan {
+    uint64_t page;
+    uint64_t offset;  // of the first page, in the file
+    uint64_t length;
+    uint64_t inPage;  // of the window, in its first page
+};
 
-    // resourceN maps from the start of the page that holds the BAR, so a BAR that is
-    // not page aligned starts at its page offset inside the file.
+FileSpan SpanInFile(const Bar& bar, uint64_t physAddr, uint64_t length) {
     const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
     const uint64_t pageMask = ~(page - 1);
     const uint64_t mapStart = physAddr & pageMask;
-    const uint64_t fileOffset = mapStart - (bar->start & pageMask);
     const uint64_t inPage = physAddr - mapStart;
-    const uint64_t mapLength = (inPage + length + page - 1) & pageMask;
-    const std::string path =
-        DevicesDir() + "/" + bar->device + "/resource" + std::to_string(bar->index);
+    return {page, mapStart - (bar.start & pageMask), (inPage + length + page - 1) & pageMask,
+            inPage};
+}
 
+std::string ResourcePath(const Bar& bar) {
+    return DevicesDir() + "/" + bar.device + "/resource" + std::to_string(bar.index);
+}
+
+// A mapping made before that holds the span, at the span's first page; or null.
+uint8_t* MappedBefore(const std::string& path, const FileSpan& span) {
     for (const Mapping& m : S().mappings)
-        if (m.path == path && m.fileOffset <= fileOffset &&
-            fileOffset + mapLength <= m.fileOffset + m.length)
-            return m.base + (fileOffset - m.fileOffset) + inPage;
+        if (m.path == path && m.fileOffset <= span.offset &&
+            span.offset + span.length <= m.fileOffset + m.length)
+            return m.base + (span.offset - m.fileOffset);
+    return nullptr;
+}
 
+// The resourceN file open for reading and writing, or no descriptor and why.
+RegularFile OpenResource(const std::string& path, const Bar& bar) {
     RegularFile file = OpenRegular(path, O_RDWR);
     if (file.notRegular) {
         S().failure.Fail("%s is not a regular file: it is not the kernel's mapping of BAR%d of %s",
-                         path.c_str(), bar->index, bar->device.c_str());
-        return nullptr;
-    }
-    const UniqueFd fd = std::move(file.fd);
-    if (!fd.valid()) {
+                         path.c_str(), bar.index, bar.device.c_str());
+    } else if (!file.fd.valid()) {
         const int err = file.error;
         if (err == EACCES)
             S().failure.Fail(
@@ -231,19 +240,27 @@ uint8_t* Map(uint64_t length, uint64_t physAddr) {
                 path.c_str());
         else if (err == ENOENT)
             S().failure.Fail("%s does not exist: the kernel offers no mapping of BAR%d of %s",
-                             path.c_str(), bar->index, bar->device.c_str());
+                             path.c_str(), bar.index, bar.device.c_str());
         else
             S().failure.FailErrno(err, "cannot open %s", path.c_str());
-        return nullptr;
     }
-    const uint64_t fileSpan = (file.size + page - 1) & pageMask;
-    if (fileOffset + mapLength > fileSpan) {
-        S().failure.Fail("%s holds %" PRIu64 " bytes, too few for window 0x%" PRIx64 "-0x%" PRIx64,
-                         path.c_str(), file.size, physAddr, last);
-        return nullptr;
-    }
-    void* base = ::mmap(nullptr, mapLength, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(),
-                        static_cast<off_t>(fileOffset));
+    return file;
+}
+
+// Whether the file reaches to the end of the span (in whole pages, as it is mapped).
+bool HoldsSpan(const RegularFile& file, const std::string& path, const FileSpan& span,
+               uint64_t physAddr, uint64_t length) {
+    const uint64_t fileSpan = (file.size + span.page - 1) & ~(span.page - 1);
+    return span.offset + span.length <= fileSpan ||
+           S().failure.Fail("%s holds %" PRIu64 " bytes, too few for window 0x%" PRIx64
+                            "-0x%" PRIx64,
+                            path.c_str(), file.size, physAddr, physAddr + (length - 1));
+}
+
+// The span mapped shared and kept, at its first page; or null and why.
+uint8_t* MapSpan(const UniqueFd& fd, const std::string& path, const FileSpan& span) {
+    void* base = ::mmap(nullptr, span.length, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(),
+                        static_cast<off_t>(span.offset));
     if (base == MAP_FAILED) {
         const int err = errno;
         if (err == EPERM && KernelLockedDown())
@@ -264,8 +281,25 @@ uint8_t* Map(uint64_t length, uint64_t physAddr) {
         return nullptr;
     }
     auto* bytes = static_cast<uint8_t*>(base);
-    S().mappings.push_back({path, fileOffset, mapLength, bytes});
-    return bytes + inPage;
+    S().mappings.push_back({path, span.offset, span.length, bytes});
+    return bytes;
+}
+
+// The window from the resourceN file of the one memory BAR that holds it whole.
+uint8_t* Map(uint64_t length, uint64_t physAddr) {
+    if (!Started()) return nullptr;
+    const std::optional<Bar> bar =
+        FindWindowBar(DevicesDir(), physAddr, physAddr + (length - 1), S().failure);
+    if (!bar) return nullptr;
+    const std::string path = ResourcePath(*bar);
+    const FileSpan span = SpanInFile(*bar, physAddr, length);
+    uint8_t* base = MappedBefore(path, span);
+    if (base == nullptr) {
+        const RegularFile file = OpenResource(path, *bar);
+        if (!file.fd.valid() || !HoldsSpan(file, path, span, physAddr, length)) return nullptr;
+        base = MapSpan(file.fd, path, span);
+    }
+    return base != nullptr ? base + span.inPage : nullptr;
 }
 
 // The host bridges of domain 0 that the kernel lists as /sys/devices/pci0000:BB.
