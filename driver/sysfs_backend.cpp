@@ -21,6 +21,7 @@
 
 #include "backends.h"
 #include "failure.h"
+#include "pci_config_space.h"
 #include "registry_access.h"
 #include "sysfs_bars.h"
 #include "sysfs_files.h"
@@ -168,7 +169,7 @@ bool ReadConfig(uint8_t bus, uint8_t device, uint8_t function, uint16_t offset, 
         return S().failure.FailErrno(errno, "cannot read %s at offset 0x%x", file->path.c_str(),
                                      offset);
     if (n < 4) {
-        if (n == 0 && offset >= 64 && ::geteuid() != 0)
+        if (n == 0 && offset >= PCICFG_HEADER_SIZE && ::geteuid() != 0)
             return S().failure.Fail(
                 "%s: without root the kernel shows only the first 64 bytes of "
                 "configuration space (read at offset 0x%x)",

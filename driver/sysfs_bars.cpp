@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "failure.h"
+#include "pci_config_space.h"
 #include "sysfs_files.h"
 
 namespace zyndrvx {
@@ -29,7 +30,7 @@ struct Claim {
 struct Function {
     std::string name;
     std::vector<Bar> assigned;          // the kernel's BARs of this function
-    std::optional<std::string> config;  // its first 64 bytes, which every user may read
+    std::optional<std::string> config;  // its header, the part every user may read
 };
 
 uint32_t Dword(const std::string& config, size_t offset) {
@@ -50,7 +51,7 @@ std::vector<Function> ReadFunctions(const std::string& devicesDir) {
 
     std::vector<Function> functions;
     for (const std::string& name : names) {
-        Function f{name, {}, ReadRegular(devicesDir + "/" + name + "/config", 64)};
+        Function f{name, {}, ReadRegular(devicesDir + "/" + name + "/config", PCICFG_HEADER_SIZE)};
         const std::optional<std::string> resource =
             ReadRegular(devicesDir + "/" + name + "/resource", 4096);
         size_t at = 0;
@@ -70,19 +71,39 @@ std::vector<Function> ReadFunctions(const std::string& devicesDir) {
     return functions;
 }
 
+// How many BAR registers a header of that layout has.
+unsigned BarCount(unsigned layout) {
+    switch (layout) {
+        case PCICFG_HEADER_TYPE_DEVICE:
+            return PCICFG_BAR_COUNT;
+        case PCICFG_HEADER_TYPE_BRIDGE:
+            return PCICFG_BRIDGE_BAR_COUNT;
+        case PCICFG_HEADER_TYPE_CARDBUS:
+            return PCICFG_CARDBUS_BAR_COUNT;
+        default:
+            return 0;
+    }
+}
+
+uint32_t BarRegister(const std::string& config, unsigned k) {
+    return Dword(config, PCICFG_BAR0 + PCICFG_BAR_STRIDE * k);
+}
+
 // The memory addresses a function's BAR registers hold (64-bit BARs whole).
 std::vector<Claim> Claims(const Function& f) {
     std::vector<Claim> claims;
-    if (!f.config || f.config->size() < 0x28) return claims;
-    const uint8_t header = static_cast<uint8_t>((*f.config)[0x0E]) & 0x7F;
-    const int count = header == 0 ? 6 : header == 1 ? 2 : header == 2 ? 1 : 0;
-    for (int k = 0; k < count; ++k) {
-        const int index = k;
-        const uint32_t low = Dword(*f.config, 0x10 + 4 * static_cast<size_t>(k));
-        if ((low & 1) != 0) continue;  // an I/O BAR
-        uint64_t base = low & ~uint64_t{0xF};
-        if ((low & 6) == 4 && k + 1 < count)
-            base |= uint64_t{Dword(*f.config, 0x10 + 4 * static_cast<size_t>(++k))} << 32;
+    if (!f.config || f.config->size() < PCICFG_BAR0 + PCICFG_BAR_COUNT * PCICFG_BAR_STRIDE)
+        return claims;
+    const unsigned layout =
+        static_cast<uint8_t>((*f.config)[PCICFG_HEADER_TYPE]) & PCICFG_HEADER_LAYOUT_MASK;
+    const unsigned count = BarCount(layout);
+    for (unsigned k = 0; k < count; ++k) {
+        const int index = static_cast<int>(k);
+        const uint32_t low = BarRegister(*f.config, k);
+        if ((low & PCICFG_BAR_IO) != 0) continue;
+        uint64_t base = low & ~uint64_t{PCICFG_BAR_FLAGS};
+        if ((low & PCICFG_BAR_TYPE_MASK) == PCICFG_BAR_TYPE_64 && k + 1 < count)
+            base |= uint64_t{BarRegister(*f.config, ++k)} << 32;
         if (base != 0) claims.push_back({f.name, index, base});
     }
     return claims;
@@ -171,7 +192,7 @@ std::optional<Bar> FindWindowBar(const std::string& devicesDir, uint64_t first, 
                      first, last, bar->index, bar->device.c_str());
         return std::nullopt;
     }
-    if ((Dword(*owner->config, 0x04) & 0x2) == 0) {
+    if ((Dword(*owner->config, PCICFG_COMMAND) & PCICFG_COMMAND_MEMORY) == 0) {
         failure.Fail(
             "cannot map BAR%d of %s: its memory decoding is off (Command register bit 1 is clear); "
             "as root, "
