@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "tarvex_registry.h"
+
 // The OS version record as Windows' wide-character version query fills it.
 struct OsVersionInfo {
     uint32_t dwOSVersionInfoSize;
@@ -29,9 +31,9 @@ bool OsQueryPerformanceFrequency(int64_t& frequency);
 // Linux the driver layer serves it: a simulated machine's, or one generated from
 // sysfs.
 using OsRegKey = const void*;
-constexpr uint32_t kHkeyLocalMachine = 0x80000002;
-constexpr uint32_t kHkeyDynData = 0x80000006;
-constexpr uint32_t kKeyRead = 0x20019;
+constexpr uint32_t kHkeyLocalMachine = TARVEX_HKEY_LOCAL_MACHINE;
+constexpr uint32_t kHkeyDynData = TARVEX_HKEY_DYN_DATA;
+constexpr uint32_t kKeyRead = TARVEX_KEY_READ;
 
 // Opens `path` below a root for reading; other access than kKeyRead is refused.
 bool OsRegOpenKey(uint32_t root, const char16_t* path, uint32_t access, OsRegKey& key);

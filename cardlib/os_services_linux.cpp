@@ -2,9 +2,6 @@
 #include "os_services.h"
 #include "zyndrvx_ext.h"
 
-static_assert(kHkeyLocalMachine == ZYNDRVX_HKEY_LOCAL_MACHINE &&
-              kHkeyDynData == ZYNDRVX_HKEY_DYN_DATA);
-
 bool OsGetVersion(OsVersionInfo& info) {
     if (info.dwOSVersionInfoSize != sizeof(OsVersionInfo)) return false;
     ZynDrvXOsVersion version{};

@@ -24,6 +24,7 @@ install(TARGETS tarvex RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT too
 install(TARGETS tarvex_sim_commands LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT tool)
 install(FILES cardlib/include/ortex.h cardlib/include/ortex_api.h cardlib/include/ortex_ext.h
     card/include/tarvex_card.h driver/include/zyndrvx.h driver/include/zyndrvx_ext.h
+    registry/include/tarvex_registry.h
     DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
 install(FILES sim/machines/demo.toml DESTINATION ${CMAKE_INSTALL_DATADIR}/tarvex/machines COMPONENT tool)
 install(FILES driver/60-tarvex.rules DESTINATION ${TARVEX_UDEV_RULES_DIR} COMPONENT libraries)

@@ -8,5 +8,6 @@ install(FILES ${CMAKE_ARCHIVE_OUTPUT_DIRECTORY}/libOrtex_32_plain.a
     cardlib/windows/Ortex_32.def cardlib/windows/Ortex_32_plain.def DESTINATION lib)
 install(FILES cardlib/include/ortex.h cardlib/include/ortex_api.h cardlib/include/ortex_ext.h
     card/include/tarvex_card.h driver/include/zyndrvx.h driver/include/zyndrvx_ext.h
+    registry/include/tarvex_registry.h
     DESTINATION include)
 install(FILES sim/machines/demo.toml DESTINATION share/tarvex/machines)

@@ -19,14 +19,15 @@
 #include <unordered_map>
 #include <vector>
 
-#include "backend.h"
-#include "last_error.h"
+#include "backends.h"
+#include "failure.h"
 #include "pci_config_space.h"
 #include "registry_access.h"
 #include "sysfs_bars.h"
 #include "sysfs_files.h"
 #include "sysfs_registry.h"
 #include "unique_fd.h"
+#include "zyndrvx_backend.h"
 
 namespace zyndrvx {
 namespace {
@@ -58,6 +59,7 @@ struct State {
     std::string root;  // without a trailing '/'; "" stands for "/"
     std::string pciIds;
     std::string startError;  // why the tree cannot be used; "" when it can
+    Failure failure;         // why the last call failed
     std::unordered_map<uint32_t, ConfigFile> configFiles;  // key: bus << 8 | devfn
     // The functions listed, taken at the first configuration read of the phase: a
     // scan asks at every address of a bus, and most of them hold no function.
@@ -88,28 +90,28 @@ void CloseConfigFiles() {
     S().listed.reset();
 }
 
-bool Start(const Settings& settings) {
+int Start(const ZynDrvXBackendSettings* settings) {
     CloseConfigFiles();
-    S().root = settings.root;
-    S().pciIds = settings.pciIds;
+    S().root = settings->root;
+    S().pciIds = settings->pciIds;
     S().registry.reset();
     S().startError.clear();
 
     struct stat st {};
     const std::string dir = DevicesDir();
     if (::stat(dir.c_str(), &st) != 0)
-        FailErrno(errno, "no PCI bus: cannot open %s (is sysfs mounted?)", dir.c_str());
+        S().failure.FailErrno(errno, "no PCI bus: cannot open %s (is sysfs mounted?)", dir.c_str());
     else if (!S_ISDIR(st.st_mode))
-        Fail("no PCI bus: %s is not a folder", dir.c_str());
+        S().failure.Fail("no PCI bus: %s is not a folder", dir.c_str());
     else
-        return true;
-    S().startError = LastError();
-    return false;
+        return 1;
+    S().startError = S().failure.text();
+    return 0;
 }
 
 // Every later call fails for the reason the start failed, rather than for a symptom.
 bool Started() {
-    return S().startError.empty() || Fail("%s", S().startError.c_str());
+    return S().startError.empty() || S().failure.Fail("%s", S().startError.c_str());
 }
 
 // The functions of domain 0 that the kernel lists, whichever bus they sit on, as
@@ -169,37 +171,40 @@ ConfigFile* OpenConfig(uint8_t bus, uint8_t device, uint8_t function) {
     else
         opened = OpenRegular(file.path, O_RDONLY);
     if (opened.notRegular) {
-        Fail("%s is not a regular file: it is not the configuration space of %s", file.path.c_str(),
-             name.c_str());
+        S().failure.Fail("%s is not a regular file: it is not the configuration space of %s",
+                         file.path.c_str(), name.c_str());
         return nullptr;
     }
     file.fd = std::move(opened.fd);
     if (!file.fd.valid()) {
         const int err = opened.error;
         if (err == ENOENT)
-            FailNoFunction("no PCI function %s (%s does not exist)", name.c_str(),
-                           file.path.c_str());
+            S().failure.FailNoFunction("no PCI function %s (%s does not exist)", name.c_str(),
+                                       file.path.c_str());
         else if (err == EACCES)
-            Fail("permission denied opening %s", file.path.c_str());
+            S().failure.Fail("permission denied opening %s", file.path.c_str());
         else
-            FailErrno(err, "cannot open %s", file.path.c_str());
+            S().failure.FailErrno(err, "cannot open %s", file.path.c_str());
         return nullptr;
     }
     file.size = opened.size;
     return &files.emplace(key, std::move(file)).first->second;
 }
 
-bool ConfigRead(uint8_t bus, uint8_t device, uint8_t function, uint16_t offset, uint32_t* value) {
+bool ReadConfig(uint8_t bus, uint8_t device, uint8_t function, uint16_t offset, uint32_t* value) {
     if (device > 31 || function > 7)
-        return Fail("no PCI function %02x:%02x.%x: devices run from 0 to 31, functions from 0 to 7",
-                    bus, device, function);
-    if (offset % 4 != 0) return Fail("configuration offset 0x%x is not a multiple of 4", offset);
+        return S().failure.Fail(
+            "no PCI function %02x:%02x.%x: devices run from 0 to 31, functions from 0 to 7", bus,
+            device, function);
+    if (offset % 4 != 0)
+        return S().failure.Fail("configuration offset 0x%x is not a multiple of 4", offset);
     if (!Started()) return false;
     ConfigFile* file = OpenConfig(bus, device, function);
     if (file == nullptr) return false;
     if (uint64_t{offset} + 4 > file->size)
-        return Fail("configuration offset 0x%x is beyond the end of %s (%" PRIu64 " bytes)", offset,
-                    file->path.c_str(), file->size);
+        return S().failure.Fail("configuration offset 0x%x is beyond the end of %s (%" PRIu64
+                                " bytes)",
+                                offset, file->path.c_str(), file->size);
 
     CopyUpTo(*file, offset < PCICFG_HEADER_SIZE ? PCICFG_HEADER_SIZE : file->copy.size());
     uint8_t bytes[4];
@@ -211,19 +216,26 @@ bool ConfigRead(uint8_t bus, uint8_t device, uint8_t function, uint16_t offset, 
             n = ::pread(file->fd.get(), bytes, sizeof bytes, offset);
         } while (n < 0 && errno == EINTR);
     }
-    if (n < 0) return FailErrno(errno, "cannot read %s at offset 0x%x", file->path.c_str(), offset);
+    if (n < 0)
+        return S().failure.FailErrno(errno, "cannot read %s at offset 0x%x", file->path.c_str(),
+                                     offset);
     if (n < 4) {
-        if (n == 0 && offset >= 64 && ::geteuid() != 0)
-            return Fail(
+        if (n == 0 && offset >= PCICFG_HEADER_SIZE && ::geteuid() != 0)
+            return S().failure.Fail(
                 "%s: without root the kernel shows only the first 64 bytes of "
                 "configuration space (read at offset 0x%x)",
                 file->path.c_str(), offset);
-        return Fail("short read of %s at offset 0x%x: %zd of 4 bytes", file->path.c_str(), offset,
-                    n);
+        return S().failure.Fail("short read of %s at offset 0x%x: %zd of 4 bytes",
+                                file->path.c_str(), offset, n);
     }
     *value = uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
              uint32_t{bytes[3]} << 24;
     return true;
+}
+
+int ConfigRead(uint8_t bus, uint8_t device, uint8_t function, uint16_t offset, uint32_t* value) {
+    if (ReadConfig(bus, device, function, offset, value)) return ZYNDRVX_BACKEND_READ;
+    return S().failure.noFunction() ? ZYNDRVX_BACKEND_NO_FUNCTION : ZYNDRVX_BACKEND_FAILED;
 }
 
 bool KernelLockedDown() {
@@ -233,92 +245,117 @@ bool KernelLockedDown() {
            modes.find("[confidentiality]") != std::string::npos;
 }
 
-uint8_t* Map(uint64_t length, uint64_t physAddr) {
-    if (length == 0) {
-        Fail("cannot map a zero-length window at 0x%" PRIx64, physAddr);
-        return nullptr;
-    }
-    const uint64_t last = physAddr + (length - 1);
-    if (last < physAddr) {
-        Fail("window 0x%" PRIx64 " + 0x%" PRIx64 " runs past the end of the address space",
-             physAddr, length);
-        return nullptr;
-    }
-    if (!Started()) return nullptr;
-    const std::optional<Bar> bar = FindWindowBar(DevicesDir(), physAddr, last);
-    if (!bar) return nullptr;
+// Where a window lies in the resourceN file of its BAR, in whole pages: the file maps
+// from the start of the page that holds the BAR, so a BAR that is not page aligned
+// starts at its page offset inside the file.
+struct FileSpan {
+    uint64_t page;
+    uint64_t offset;  // of the first page, in the file
+    uint64_t length;
+    uint64_t inPage;  // of the window, in its first page
+};
 
-    // resourceN maps from the start of the page that holds the BAR, so a BAR that is
-    // not page aligned starts at its page offset inside the file.
+FileSpan SpanInFile(const Bar& bar, uint64_t physAddr, uint64_t length) {
     const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
     const uint64_t pageMask = ~(page - 1);
     const uint64_t mapStart = physAddr & pageMask;
-    const uint64_t fileOffset = mapStart - (bar->start & pageMask);
     const uint64_t inPage = physAddr - mapStart;
-    const uint64_t mapLength = (inPage + length + page - 1) & pageMask;
-    const std::string path =
-        DevicesDir() + "/" + bar->device + "/resource" + std::to_string(bar->index);
+    return {page, mapStart - (bar.start & pageMask), (inPage + length + page - 1) & pageMask,
+            inPage};
+}
 
+std::string ResourcePath(const Bar& bar) {
+    return DevicesDir() + "/" + bar.device + "/resource" + std::to_string(bar.index);
+}
+
+// A mapping made before that holds the span, at the span's first page; or null.
+uint8_t* MappedBefore(const std::string& path, const FileSpan& span) {
     for (const Mapping& m : S().mappings)
-        if (m.path == path && m.fileOffset <= fileOffset &&
-            fileOffset + mapLength <= m.fileOffset + m.length)
-            return m.base + (fileOffset - m.fileOffset) + inPage;
+        if (m.path == path && m.fileOffset <= span.offset &&
+            span.offset + span.length <= m.fileOffset + m.length)
+            return m.base + (span.offset - m.fileOffset);
+    return nullptr;
+}
 
+// The resourceN file open for reading and writing, or no descriptor and why.
+RegularFile OpenResource(const std::string& path, const Bar& bar) {
     RegularFile file = OpenRegular(path, O_RDWR);
     if (file.notRegular) {
-        Fail("%s is not a regular file: it is not the kernel's mapping of BAR%d of %s",
-             path.c_str(), bar->index, bar->device.c_str());
-        return nullptr;
-    }
-    const UniqueFd fd = std::move(file.fd);
-    if (!fd.valid()) {
+        S().failure.Fail("%s is not a regular file: it is not the kernel's mapping of BAR%d of %s",
+                         path.c_str(), bar.index, bar.device.c_str());
+    } else if (!file.fd.valid()) {
         const int err = file.error;
         if (err == EACCES)
-            Fail(
+            S().failure.Fail(
                 "permission denied opening %s: mapping a BAR needs root, or membership of the "
                 "group that the udev rule gives the card",
                 path.c_str());
         else if (err == ENOENT)
-            Fail("%s does not exist: the kernel offers no mapping of BAR%d of %s", path.c_str(),
-                 bar->index, bar->device.c_str());
+            S().failure.Fail("%s does not exist: the kernel offers no mapping of BAR%d of %s",
+                             path.c_str(), bar.index, bar.device.c_str());
         else
-            FailErrno(err, "cannot open %s", path.c_str());
-        return nullptr;
+            S().failure.FailErrno(err, "cannot open %s", path.c_str());
     }
-    const uint64_t fileSpan = (file.size + page - 1) & pageMask;
-    if (fileOffset + mapLength > fileSpan) {
-        Fail("%s holds %" PRIu64 " bytes, too few for window 0x%" PRIx64 "-0x%" PRIx64,
-             path.c_str(), file.size, physAddr, last);
-        return nullptr;
-    }
-    void* base = ::mmap(nullptr, mapLength, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(),
-                        static_cast<off_t>(fileOffset));
+    return file;
+}
+
+// Whether the file reaches to the end of the span (in whole pages, as it is mapped).
+bool HoldsSpan(const RegularFile& file, const std::string& path, const FileSpan& span,
+               uint64_t physAddr, uint64_t length) {
+    const uint64_t fileSpan = (file.size + span.page - 1) & ~(span.page - 1);
+    return span.offset + span.length <= fileSpan ||
+           S().failure.Fail("%s holds %" PRIu64 " bytes, too few for window 0x%" PRIx64
+                            "-0x%" PRIx64,
+                            path.c_str(), file.size, physAddr, physAddr + (length - 1));
+}
+
+// The span mapped shared and kept, at its first page; or null and why.
+uint8_t* MapSpan(const UniqueFd& fd, const std::string& path, const FileSpan& span) {
+    void* base = ::mmap(nullptr, span.length, PROT_READ | PROT_WRITE, MAP_SHARED, fd.get(),
+                        static_cast<off_t>(span.offset));
     if (base == MAP_FAILED) {
         const int err = errno;
         if (err == EPERM && KernelLockedDown())
-            Fail(
+            S().failure.Fail(
                 "cannot map %s: the kernel is locked down and refuses to map PCI BARs from "
                 "user space, even to root",
                 path.c_str());
         else if (err == EPERM)
-            Fail("cannot map %s: operation not permitted (is the kernel locked down?)",
-                 path.c_str());
+            S().failure.Fail("cannot map %s: operation not permitted (is the kernel locked down?)",
+                             path.c_str());
         else if (err == EINVAL)
-            Fail(
+            S().failure.Fail(
                 "cannot map %s: the kernel refused the mapping (a driver may hold the BAR "
                 "exclusively)",
                 path.c_str());
         else
-            FailErrno(err, "cannot map %s", path.c_str());
+            S().failure.FailErrno(err, "cannot map %s", path.c_str());
         return nullptr;
     }
     auto* bytes = static_cast<uint8_t*>(base);
-    S().mappings.push_back({path, fileOffset, mapLength, bytes});
-    return bytes + inPage;
+    S().mappings.push_back({path, span.offset, span.length, bytes});
+    return bytes;
+}
+
+// The window from the resourceN file of the one memory BAR that holds it whole.
+uint8_t* Map(uint64_t length, uint64_t physAddr) {
+    if (!Started()) return nullptr;
+    const std::optional<Bar> bar =
+        FindWindowBar(DevicesDir(), physAddr, physAddr + (length - 1), S().failure);
+    if (!bar) return nullptr;
+    const std::string path = ResourcePath(*bar);
+    const FileSpan span = SpanInFile(*bar, physAddr, length);
+    uint8_t* base = MappedBefore(path, span);
+    if (base == nullptr) {
+        const RegularFile file = OpenResource(path, *bar);
+        if (!file.fd.valid() || !HoldsSpan(file, path, span, physAddr, length)) return nullptr;
+        base = MapSpan(file.fd, path, span);
+    }
+    return base != nullptr ? base + span.inPage : nullptr;
 }
 
 // The host bridges of domain 0 that the kernel lists as /sys/devices/pci0000:BB.
-std::vector<uint8_t> RootBuses() {
+std::vector<uint8_t> ListRootBuses() {
     std::vector<uint8_t> roots;
     if (DIR* dir = ::opendir((S().root + "/sys/devices").c_str())) {
         while (const dirent* entry = ::readdir(dir)) {
@@ -335,58 +372,79 @@ std::vector<uint8_t> RootBuses() {
     return roots;
 }
 
-std::vector<uint16_t> Functions() {
-    return ListFunctions().value_or(std::vector<uint16_t>{});
+// As many of `listed` as there is room for; how many there are.
+template <typename T>
+uint32_t Copy(const std::vector<T>& listed, T* out, uint32_t capacity) {
+    std::copy_n(listed.begin(), std::min<size_t>(listed.size(), capacity), out);
+    return static_cast<uint32_t>(listed.size());
+}
+
+uint32_t RootBuses(uint8_t* buses, uint32_t capacity) {
+    return Copy(ListRootBuses(), buses, capacity);
+}
+
+uint32_t Functions(uint16_t* functions, uint32_t capacity) {
+    return Copy(ListFunctions().value_or(std::vector<uint16_t>{}), functions, capacity);
 }
 
 // Linux takes the registry layout of Vista and later, so it reports that family:
 // 6.2, build 9200, NT platform, the version Windows reports to programs that
 // declare no newer one.
-bool Version(OsVersion& version) {
-    version = {6, 2, 9200, 2};
-    return true;
+int Version(ZynDrvXOsVersion* version) {
+    version->major = 6;
+    version->minor = 2;
+    version->build = 9200;
+    version->platformId = 2;
+    return 1;
 }
 
 const tarvexreg::Registry& Registry() {
     if (!S().registry) {
-        OsVersion version;
-        Version(version);
+        ZynDrvXOsVersion version{};
+        Version(&version);
         S().registry =
             SysfsRegistry(DevicesDir(), tarvexreg::LayoutForVersion(version.major), S().pciIds);
     }
     return *S().registry;
 }
 
-const tarvexreg::RegistryKey* Key(const void* key) {
-    return static_cast<const tarvexreg::RegistryKey*>(key);
+const tarvexreg::RegistryKey& Key(ZynDrvXRegKey key) {
+    return *reinterpret_cast<const tarvexreg::RegistryKey*>(key);
 }
 
-const void* RegOpenKey(uint32_t root, const char16_t* path) {
-    return tarvexreg::OpenRegistryKey(Registry(), root, path);
+int RegOpenKey(uint32_t root, const ZynDrvXChar* path, ZynDrvXRegKey* key) {
+    const tarvexreg::RegistryKey* found = tarvexreg::OpenRegistryKey(Registry(), root, path);
+    if (found == nullptr) return 0;
+    *key = reinterpret_cast<ZynDrvXRegKey>(found);
+    return 1;
 }
 
-bool RegEnumKey(const void* key, uint32_t index, char16_t* name, uint32_t capacity) {
-    return key != nullptr && tarvexreg::EnumRegistryKey(*Key(key), index, name, capacity);
+int RegEnumKey(ZynDrvXRegKey key, uint32_t index, ZynDrvXChar* name, uint32_t capacity) {
+    return tarvexreg::EnumRegistryKey(Key(key), index, name, capacity) ? 1 : 0;
 }
 
-bool RegQueryInfoKey(const void* key, uint32_t& subkeys, uint32_t& values) {
-    if (key == nullptr) return false;
-    tarvexreg::CountRegistryKey(*Key(key), subkeys, values);
-    return true;
+int RegQueryInfoKey(ZynDrvXRegKey key, uint32_t* subkeys, uint32_t* values) {
+    tarvexreg::CountRegistryKey(Key(key), *subkeys, *values);
+    return 1;
 }
 
-bool RegEnumValue(const void* key, uint32_t index, char16_t* name, uint32_t nameCapacity,
-                  uint32_t& type, uint8_t* data, uint32_t& dataSize) {
-    return key != nullptr &&
-           tarvexreg::EnumRegistryValue(*Key(key), index, name, nameCapacity, type, data, dataSize);
+int RegEnumValue(ZynDrvXRegKey key, uint32_t index, ZynDrvXChar* name, uint32_t nameCapacity,
+                 uint32_t* type, uint8_t* data, uint32_t* dataSize) {
+    return tarvexreg::EnumRegistryValue(Key(key), index, name, nameCapacity, *type, data, *dataSize)
+               ? 1
+               : 0;
+}
+
+const char* LastFailure() {
+    return S().failure.text().c_str();
 }
 
 }  // namespace
 
-const Backend kSysfsBackend = {
-    "sysfs",          Start,           ConfigRead,   CloseConfigFiles, Map,
-    CloseConfigFiles, RootBuses,       Functions,    Version,          RegOpenKey,
-    RegEnumKey,       RegQueryInfoKey, RegEnumValue,
+const ZynDrvXBackend kSysfsBackend = {
+    ZYNDRVX_BACKEND_VERSION, "sysfs",      Start,       ConfigRead, CloseConfigFiles, Map,
+    CloseConfigFiles,        RootBuses,    Functions,   Version,    RegOpenKey,       RegEnumKey,
+    RegQueryInfoKey,         RegEnumValue, LastFailure,
 };
 
 }  // namespace zyndrvx

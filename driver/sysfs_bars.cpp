@@ -8,7 +8,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "last_error.h"
+#include "failure.h"
+#include "pci_config_space.h"
 #include "sysfs_files.h"
 
 namespace zyndrvx {
@@ -29,7 +30,7 @@ struct Claim {
 struct Function {
     std::string name;
     std::vector<Bar> assigned;          // the kernel's BARs of this function
-    std::optional<std::string> config;  // its first 64 bytes, which every user may read
+    std::optional<std::string> config;  // its header, the part every user may read
 };
 
 uint32_t Dword(const std::string& config, size_t offset) {
@@ -50,7 +51,7 @@ std::vector<Function> ReadFunctions(const std::string& devicesDir) {
 
     std::vector<Function> functions;
     for (const std::string& name : names) {
-        Function f{name, {}, ReadRegular(devicesDir + "/" + name + "/config", 64)};
+        Function f{name, {}, ReadRegular(devicesDir + "/" + name + "/config", PCICFG_HEADER_SIZE)};
         const std::optional<std::string> resource =
             ReadRegular(devicesDir + "/" + name + "/resource", 4096);
         size_t at = 0;
@@ -70,19 +71,39 @@ std::vector<Function> ReadFunctions(const std::string& devicesDir) {
     return functions;
 }
 
+// How many BAR registers a header of that layout has.
+unsigned BarCount(unsigned layout) {
+    switch (layout) {
+        case PCICFG_HEADER_TYPE_DEVICE:
+            return PCICFG_BAR_COUNT;
+        case PCICFG_HEADER_TYPE_BRIDGE:
+            return PCICFG_BRIDGE_BAR_COUNT;
+        case PCICFG_HEADER_TYPE_CARDBUS:
+            return PCICFG_CARDBUS_BAR_COUNT;
+        default:
+            return 0;
+    }
+}
+
+uint32_t BarRegister(const std::string& config, unsigned k) {
+    return Dword(config, PCICFG_BAR0 + PCICFG_BAR_STRIDE * k);
+}
+
 // The memory addresses a function's BAR registers hold (64-bit BARs whole).
 std::vector<Claim> Claims(const Function& f) {
     std::vector<Claim> claims;
-    if (!f.config || f.config->size() < 0x28) return claims;
-    const uint8_t header = static_cast<uint8_t>((*f.config)[0x0E]) & 0x7F;
-    const int count = header == 0 ? 6 : header == 1 ? 2 : header == 2 ? 1 : 0;
-    for (int k = 0; k < count; ++k) {
-        const int index = k;
-        const uint32_t low = Dword(*f.config, 0x10 + 4 * static_cast<size_t>(k));
-        if ((low & 1) != 0) continue;  // an I/O BAR
-        uint64_t base = low & ~uint64_t{0xF};
-        if ((low & 6) == 4 && k + 1 < count)
-            base |= uint64_t{Dword(*f.config, 0x10 + 4 * static_cast<size_t>(++k))} << 32;
+    if (!f.config || f.config->size() < PCICFG_BAR0 + PCICFG_BAR_COUNT * PCICFG_BAR_STRIDE)
+        return claims;
+    const unsigned layout =
+        static_cast<uint8_t>((*f.config)[PCICFG_HEADER_TYPE]) & PCICFG_HEADER_LAYOUT_MASK;
+    const unsigned count = BarCount(layout);
+    for (unsigned k = 0; k < count; ++k) {
+        const int index = static_cast<int>(k);
+        const uint32_t low = BarRegister(*f.config, k);
+        if ((low & PCICFG_BAR_IO) != 0) continue;
+        uint64_t base = low & ~uint64_t{PCICFG_BAR_FLAGS};
+        if ((low & PCICFG_BAR_TYPE_MASK) == PCICFG_BAR_TYPE_64 && k + 1 < count)
+            base |= uint64_t{BarRegister(*f.config, ++k)} << 32;
         if (base != 0) claims.push_back({f.name, index, base});
     }
     return claims;
@@ -91,7 +112,7 @@ std::vector<Claim> Claims(const Function& f) {
 // The memory BAR the kernel assigned that holds [first, last] whole, or the reason
 // there is none.
 std::optional<Bar> AssignedBar(const std::vector<Function>& functions, uint64_t first,
-                               uint64_t last) {
+                               uint64_t last, Failure& failure) {
     const Bar* startBar = nullptr;
     const Bar* endBar = nullptr;
     for (const Function& f : functions)
@@ -101,24 +122,25 @@ std::optional<Bar> AssignedBar(const std::vector<Function>& functions, uint64_t 
             if (endBar == nullptr && bar.Holds(last)) endBar = &bar;
         }
     if (startBar != nullptr && !startBar->IsMemory()) {
-        Fail("window 0x%" PRIx64 "-0x%" PRIx64 " is in I/O BAR%d of %s (ports 0x%" PRIx64
-             "-0x%" PRIx64 "), which cannot be mapped: not inside any memory BAR",
-             first, last, startBar->index, startBar->device.c_str(), startBar->start,
-             startBar->end);
+        failure.Fail("window 0x%" PRIx64 "-0x%" PRIx64 " is in I/O BAR%d of %s (ports 0x%" PRIx64
+                     "-0x%" PRIx64 "), which cannot be mapped: not inside any memory BAR",
+                     first, last, startBar->index, startBar->device.c_str(), startBar->start,
+                     startBar->end);
     } else if (startBar != nullptr && endBar != nullptr && endBar != startBar) {
-        Fail("window 0x%" PRIx64 "-0x%" PRIx64
-             " spans BAR%d of %s and BAR%d of %s; "
-             "a window must lie inside one memory BAR",
-             first, last, startBar->index, startBar->device.c_str(), endBar->index,
-             endBar->device.c_str());
+        failure.Fail("window 0x%" PRIx64 "-0x%" PRIx64
+                     " spans BAR%d of %s and BAR%d of %s; "
+                     "a window must lie inside one memory BAR",
+                     first, last, startBar->index, startBar->device.c_str(), endBar->index,
+                     endBar->device.c_str());
     } else if (startBar != nullptr) {
-        Fail("window 0x%" PRIx64 "-0x%" PRIx64 " runs past the end of BAR%d of %s (0x%" PRIx64
-             "-0x%" PRIx64 ")",
-             first, last, startBar->index, startBar->device.c_str(), startBar->start,
-             startBar->end);
+        failure.Fail("window 0x%" PRIx64 "-0x%" PRIx64
+                     " runs past the end of BAR%d of %s (0x%" PRIx64 "-0x%" PRIx64 ")",
+                     first, last, startBar->index, startBar->device.c_str(), startBar->start,
+                     startBar->end);
     } else {
-        Fail("window 0x%" PRIx64 "-0x%" PRIx64 " is not inside any memory BAR of any PCI function",
-             first, last);
+        failure.Fail("window 0x%" PRIx64 "-0x%" PRIx64
+                     " is not inside any memory BAR of any PCI function",
+                     first, last);
     }
     return std::nullopt;
 }
@@ -129,9 +151,10 @@ bool Bar::IsMemory() const {
     return (flags & kResourceMem) != 0;
 }
 
-std::optional<Bar> FindWindowBar(const std::string& devicesDir, uint64_t first, uint64_t last) {
+std::optional<Bar> FindWindowBar(const std::string& devicesDir, uint64_t first, uint64_t last,
+                                 Failure& failure) {
     const std::vector<Function> functions = ReadFunctions(devicesDir);
-    const std::optional<Bar> bar = AssignedBar(functions, first, last);
+    const std::optional<Bar> bar = AssignedBar(functions, first, last, failure);
     if (!bar) return std::nullopt;
 
     // Every BAR register that points into the assigned BAR claims it; only the
@@ -146,29 +169,31 @@ std::optional<Bar> FindWindowBar(const std::string& devicesDir, uint64_t first, 
                 ownerClaims = true;
                 continue;
             }
-            Fail("window 0x%" PRIx64 "-0x%" PRIx64
-                 " lies in BAR%d of %s, which BAR%d of %s claims too "
-                 "(its register holds 0x%" PRIx64 "); a BAR that two functions claim is not mapped",
-                 first, last, bar->index, bar->device.c_str(), claim.index, claim.device.c_str(),
-                 claim.base);
+            failure.Fail("window 0x%" PRIx64 "-0x%" PRIx64
+                         " lies in BAR%d of %s, which BAR%d of %s claims too "
+                         "(its register holds 0x%" PRIx64
+                         "); a BAR that two functions claim is not mapped",
+                         first, last, bar->index, bar->device.c_str(), claim.index,
+                         claim.device.c_str(), claim.base);
             return std::nullopt;
         }
     }
     if (owner == nullptr || !owner->config) {
-        Fail("cannot read the configuration space of %s, whose BAR%d holds window 0x%" PRIx64
-             "-0x%" PRIx64,
-             bar->device.c_str(), bar->index, first, last);
+        failure.Fail(
+            "cannot read the configuration space of %s, whose BAR%d holds window 0x%" PRIx64
+            "-0x%" PRIx64,
+            bar->device.c_str(), bar->index, first, last);
         return std::nullopt;
     }
     if (!ownerClaims) {
-        Fail("window 0x%" PRIx64 "-0x%" PRIx64
-             " lies in BAR%d of %s as the kernel assigned it, but that BAR "
-             "register holds another address; it is not mapped",
-             first, last, bar->index, bar->device.c_str());
+        failure.Fail("window 0x%" PRIx64 "-0x%" PRIx64
+                     " lies in BAR%d of %s as the kernel assigned it, but that BAR "
+                     "register holds another address; it is not mapped",
+                     first, last, bar->index, bar->device.c_str());
         return std::nullopt;
     }
-    if ((Dword(*owner->config, 0x04) & 0x2) == 0) {
-        Fail(
+    if ((Dword(*owner->config, PCICFG_COMMAND) & PCICFG_COMMAND_MEMORY) == 0) {
+        failure.Fail(
             "cannot map BAR%d of %s: its memory decoding is off (Command register bit 1 is clear); "
             "as root, "
             "write 1 to %s/%s/enable to switch it on (the udev rule does so for TARVEX cards)",

@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     Registry registry;
     RegistryKey& device = Registry::Create(
-        *registry.Root(tarvexreg::kHkeyLocalMachine),
+        *registry.Root(TARVEX_HKEY_LOCAL_MACHINE),
         u"SYSTEM\\CurrentControlSet\\Enum\\PCI\\VEN_534E&DEV_0101&SUBSYS_00000000&REV_00");
     const int instances = in.ConsumeIntegralInRange(0, 3);
     for (int i = 0; i < instances; ++i) {
@@ -72,10 +72,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         AddValues(in, instance);
     }
     RegistryKey& list =
-        Registry::Create(*registry.Root(tarvexreg::kHkeyDynData), u"Config Manager\\Enum");
+        Registry::Create(*registry.Root(TARVEX_HKEY_DYN_DATA), u"Config Manager\\Enum");
     const int entries = in.ConsumeIntegralInRange(0, 3);
     for (int i = 0; i < entries; ++i) AddValues(in, list.Child(Text(in, 20)));
-    Registry::Create(*registry.Root(tarvexreg::kHkeyLocalMachine), u"Enum\\" + Text(in, 40));
+    Registry::Create(*registry.Root(TARVEX_HKEY_LOCAL_MACHINE), u"Enum\\" + Text(in, 40));
 
     UseRegistry(&registry);
     g_osKind = in.ConsumeBool() ? 3 : 4;

@@ -130,7 +130,7 @@ RegistryValue Data(std::u16string name, std::u16string_view text, size_t line) {
     if (auto s = Quoted(text)) {
         TrimRight(text);
         if (!text.empty()) Throw(line, "text after the closing quote of the data");
-        value.type = kRegSz;
+        value.type = TARVEX_REG_SZ;
         value.data = TextData(*s);
     } else if (StartsWith(text, u"dword:")) {
         text.remove_prefix(6);
@@ -142,11 +142,11 @@ RegistryValue Data(std::u16string name, std::u16string_view text, size_t line) {
             if (d < 0) Throw(line, "dword data must be 1 to 8 hexadecimal digits");
             v = v << 4 | static_cast<uint32_t>(d);
         }
-        value.type = kRegDword;
+        value.type = TARVEX_REG_DWORD;
         value.data = {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
                       static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
     } else if (StartsWith(text, u"hex:")) {
-        value.type = kRegBinary;
+        value.type = TARVEX_REG_BINARY;
         value.data = HexBytes(text.substr(4), line);
     } else if (StartsWith(text, u"hex(")) {
         const size_t close = text.find(u"):");
@@ -201,9 +201,10 @@ void Parse(const std::u16string& text, Registry& registry) {
                 Throw(lineNumber, "deleting keys is not supported");
             const size_t cut = path.find(u'\\');
             const std::u16string_view rootName = path.substr(0, cut);
-            RegistryKey* root = rootName == u"HKEY_LOCAL_MACHINE" ? registry.Root(kHkeyLocalMachine)
-                                : rootName == u"HKEY_DYN_DATA"    ? registry.Root(kHkeyDynData)
-                                                                  : nullptr;
+            RegistryKey* root = rootName == u"HKEY_LOCAL_MACHINE"
+                                    ? registry.Root(TARVEX_HKEY_LOCAL_MACHINE)
+                                : rootName == u"HKEY_DYN_DATA" ? registry.Root(TARVEX_HKEY_DYN_DATA)
+                                                               : nullptr;
             if (root == nullptr)
                 Throw(lineNumber, "key \"" + tarvexmsg::Echo(Narrow(path)) +
                                       "\" is under neither HKEY_LOCAL_MACHINE nor HKEY_DYN_DATA");

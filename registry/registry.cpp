@@ -56,9 +56,9 @@ Registry::Registry()
       dynData_(std::make_unique<RegistryKey>(u"HKEY_DYN_DATA")) {}
 
 RegistryKey* Registry::Root(uint32_t root) {
-    return root == kHkeyLocalMachine ? localMachine_.get()
-           : root == kHkeyDynData    ? dynData_.get()
-                                     : nullptr;
+    return root == TARVEX_HKEY_LOCAL_MACHINE ? localMachine_.get()
+           : root == TARVEX_HKEY_DYN_DATA    ? dynData_.get()
+                                             : nullptr;
 }
 
 const RegistryKey* Registry::Root(uint32_t root) const {

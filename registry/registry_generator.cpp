@@ -47,12 +47,12 @@ const char* ClassGuid(uint32_t classCode, uint16_t vendorId) {
 }
 
 void SetText(RegistryKey& key, const char16_t* name, const std::string& utf8) {
-    key.SetValue({name, kRegSz, TextData(Utf16(utf8))});
+    key.SetValue({name, TARVEX_REG_SZ, TextData(Utf16(utf8))});
 }
 
 void SetDword(RegistryKey& key, const char16_t* name, uint32_t v) {
     key.SetValue({name,
-                  kRegDword,
+                  TARVEX_REG_DWORD,
                   {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
                    static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)}});
 }
@@ -70,8 +70,8 @@ void AddNt(Registry& registry, const RegistryDevice& d, const std::string& descr
     const unsigned devfn = d.device * 8u + d.function;
     const std::string instance =
         Format("%u&%08X&0&%02X", nt6 ? 4u : 3u, 0x1D5C3A00u + d.bus * 0x1011u, devfn);
-    RegistryKey& key =
-        Registry::Create(*registry.Root(kHkeyLocalMachine), Utf16(deviceKey + "\\" + instance));
+    RegistryKey& key = Registry::Create(*registry.Root(TARVEX_HKEY_LOCAL_MACHINE),
+                                        Utf16(deviceKey + "\\" + instance));
     if (nt6) {
         SetText(key, u"DeviceDesc",
                 d.vendorId == TARVEX_VENDOR_ID
@@ -98,13 +98,13 @@ void AddWin9x(Registry& registry, const RegistryDevice& d, const std::string& de
         "PCI\\VEN_%04X&DEV_%04X&SUBSYS_%04X%04X&REV_%02X\\BUS_%02X&DEV_%02X&FUNC_%02X", d.vendorId,
         d.deviceId, d.subSystemId, d.subVendorId, d.revision, d.bus, d.device, d.function);
     RegistryKey& entry =
-        Registry::Create(*registry.Root(kHkeyDynData),
+        Registry::Create(*registry.Root(TARVEX_HKEY_DYN_DATA),
                          Utf16(Format("Config Manager\\Enum\\%08X",
                                       0xC1000000u + 0x10u * static_cast<unsigned>(index))));
     SetText(entry, u"HardWareKey", hardwareKey);
     SetDword(entry, u"Problem", 0);
     RegistryKey& key =
-        Registry::Create(*registry.Root(kHkeyLocalMachine), Utf16("Enum\\" + hardwareKey));
+        Registry::Create(*registry.Root(TARVEX_HKEY_LOCAL_MACHINE), Utf16("Enum\\" + hardwareKey));
     SetText(key, u"DeviceDesc", description);
     SetText(key, u"ClassGUID", ClassGuid(d.classCode, d.vendorId));
 }

@@ -1,60 +1,61 @@
-// The simulated machine's entry points for the driver layer, over the machine of
-// this process.
+// The simulated machine as a backend of the driver layer: the contract's table over
+// the machine of this process, which `start` loads.
 #include <algorithm>
-#include <cstring>
 #include <string>
+#include <utility>
 
 #include "registry_access.h"
+#include "sim_api.h"
 #include "simulator.h"
-#include "tarvexsim_backend.h"
+#include "zyndrvx_backend.h"
 
 namespace tarvexsim {
 namespace {
 
 Machine* s_machine = nullptr;
+std::string s_failure;
 
-int Failed(const std::string& why, char* error, size_t errorSize) {
-    if (error != nullptr && errorSize > 0) {
-        const size_t n = std::min(why.size(), errorSize - 1);
-        std::memcpy(error, why.data(), n);
-        error[n] = '\0';
-    }
+int Failed(std::string why) {
+    s_failure = std::move(why);
     return 0;
 }
 
-const std::string kNotStarted = "the simulated machine has not been loaded";
+constexpr char kNotStarted[] = "the simulated machine has not been loaded";
 
-int Start(const char* machineFile, int privateState, const char* stateDir, const char* pciIds,
-          char* error, size_t errorSize) {
+int Start(const ZynDrvXBackendSettings* settings) {
     MachineOptions options;
-    options.privateState = privateState != 0;
-    options.stateDir = stateDir != nullptr ? stateDir : "";
-    options.pciIds = pciIds != nullptr ? pciIds : "";
+    options.privateState = settings->privateState != 0;
+    options.stateDir = settings->stateDir;
+    options.pciIds = settings->pciIds;
     std::string why;
-    s_machine = Machine::Load(machineFile != nullptr ? machineFile : "", options, why);
-    return s_machine != nullptr ? 1 : Failed(why, error, errorSize);
+    s_machine = Machine::Load(settings->machine, options, why);
+    return s_machine != nullptr ? 1 : Failed(why);
 }
 
-int ConfigRead(uint8_t bus, uint8_t device, uint8_t function, uint16_t offset, uint32_t* value,
-               char* error, size_t errorSize) {
-    if (s_machine == nullptr) return Failed(kNotStarted, error, errorSize);
+int ConfigRead(uint8_t bus, uint8_t device, uint8_t function, uint16_t offset, uint32_t* value) {
+    if (s_machine == nullptr) return Failed(kNotStarted);
     std::string why;
-    if (s_machine->ConfigRead(bus, device, function, offset, *value, why)) return 1;
-    Failed(why, error, errorSize);
+    if (s_machine->ConfigRead(bus, device, function, offset, *value, why))
+        return ZYNDRVX_BACKEND_READ;
+    Failed(why);
     const bool address = device <= 31 && function <= 7;
-    return address && !s_machine->HasFunction(bus, device, function) ? TARVEXSIM_NO_FUNCTION : 0;
+    return address && !s_machine->HasFunction(bus, device, function) ? ZYNDRVX_BACKEND_NO_FUNCTION
+                                                                     : ZYNDRVX_BACKEND_FAILED;
 }
 
-uint8_t* Map(uint64_t length, uint64_t physAddr, char* error, size_t errorSize) {
+uint8_t* Map(uint64_t length, uint64_t physAddr) {
     if (s_machine == nullptr) {
-        Failed(kNotStarted, error, errorSize);
+        Failed(kNotStarted);
         return nullptr;
     }
     std::string why;
     uint8_t* window = s_machine->Map(length, physAddr, why);
-    if (window == nullptr) Failed(why, error, errorSize);
+    if (window == nullptr) Failed(why);
     return window;
 }
+
+// Nothing is held open between the phases of the simulated driver.
+void Idle() {}
 
 uint32_t RootBuses(uint8_t* buses, uint32_t capacity) {
     if (s_machine == nullptr) return 0;
@@ -73,59 +74,72 @@ uint32_t Functions(uint16_t* functions, uint32_t capacity) {
     return static_cast<uint32_t>(listed.size());
 }
 
-void OsVersion(uint32_t* major, uint32_t* minor, uint32_t* platformId) {
-    const tarvexsim::OsVersion os =
-        s_machine != nullptr ? s_machine->desc().os : tarvexsim::OsVersion{};
-    *major = os.major;
-    *minor = os.minor;
-    *platformId = os.platformId;
-}
-
-const tarvexreg::RegistryKey* Key(const void* key) {
-    return static_cast<const tarvexreg::RegistryKey*>(key);
-}
-
-const void* RegOpenKey(uint32_t root, const char16_t* path) {
-    return s_machine != nullptr ? tarvexreg::OpenRegistryKey(s_machine->registry(), root, path)
-                                : nullptr;
-}
-
-int RegEnumKey(const void* key, uint32_t index, char16_t* name, uint32_t capacity) {
-    return key != nullptr && tarvexreg::EnumRegistryKey(*Key(key), index, name, capacity) ? 1 : 0;
-}
-
-int RegQueryInfoKey(const void* key, uint32_t* subkeys, uint32_t* values) {
-    if (key == nullptr || subkeys == nullptr || values == nullptr) return 0;
-    tarvexreg::CountRegistryKey(*Key(key), *subkeys, *values);
+// The Windows version the machine reports; it names no build.
+int Version(ZynDrvXOsVersion* version) {
+    if (s_machine == nullptr) return Failed(kNotStarted);
+    const OsVersion& os = s_machine->desc().os;
+    version->major = os.major;
+    version->minor = os.minor;
+    version->build = 0;
+    version->platformId = os.platformId;
     return 1;
 }
 
-int RegEnumValue(const void* key, uint32_t index, char16_t* name, uint32_t nameCapacity,
+const tarvexreg::RegistryKey& Key(ZynDrvXRegKey key) {
+    return *reinterpret_cast<const tarvexreg::RegistryKey*>(key);
+}
+
+int RegOpenKey(uint32_t root, const ZynDrvXChar* path, ZynDrvXRegKey* key) {
+    if (s_machine == nullptr) return 0;
+    const tarvexreg::RegistryKey* found =
+        tarvexreg::OpenRegistryKey(s_machine->registry(), root, path);
+    if (found == nullptr) return 0;
+    *key = reinterpret_cast<ZynDrvXRegKey>(found);
+    return 1;
+}
+
+int RegEnumKey(ZynDrvXRegKey key, uint32_t index, ZynDrvXChar* name, uint32_t capacity) {
+    return tarvexreg::EnumRegistryKey(Key(key), index, name, capacity) ? 1 : 0;
+}
+
+int RegQueryInfoKey(ZynDrvXRegKey key, uint32_t* subkeys, uint32_t* values) {
+    tarvexreg::CountRegistryKey(Key(key), *subkeys, *values);
+    return 1;
+}
+
+int RegEnumValue(ZynDrvXRegKey key, uint32_t index, ZynDrvXChar* name, uint32_t nameCapacity,
                  uint32_t* type, uint8_t* data, uint32_t* dataSize) {
-    return key != nullptr && type != nullptr && dataSize != nullptr &&
-                   tarvexreg::EnumRegistryValue(*Key(key), index, name, nameCapacity, *type, data,
-                                                *dataSize)
+    return tarvexreg::EnumRegistryValue(Key(key), index, name, nameCapacity, *type, data, *dataSize)
                ? 1
                : 0;
 }
 
-const TarvexSimBackend kTable = {
-    TARVEXSIM_BACKEND_VERSION,
+const char* LastFailure() {
+    return s_failure.c_str();
+}
+
+const ZynDrvXBackend kTable = {
+    ZYNDRVX_BACKEND_VERSION,
+    "sim",
     Start,
     ConfigRead,
+    Idle,
     Map,
+    Idle,
     RootBuses,
     Functions,
-    OsVersion,
+    Version,
     RegOpenKey,
     RegEnumKey,
     RegQueryInfoKey,
     RegEnumValue,
+    LastFailure,
 };
 
 }  // namespace
 }  // namespace tarvexsim
 
-extern "C" const TarvexSimBackend* TarvexSimBackendTable(void) {
+// The table, found by its name ZYNDRVX_SIM_BACKEND_ENTRY.
+extern "C" TARVEXSIM_API const ZynDrvXBackend* TarvexSimBackendTable(void) {
     return &tarvexsim::kTable;
 }

@@ -164,21 +164,12 @@ bool Machine::ConfigRead(uint8_t bus, uint8_t device, uint8_t function, uint16_t
 }
 
 uint8_t* Machine::Map(uint64_t length, uint64_t physAddr, std::string& error) {
-    if (length == 0) {
-        error = "cannot map a zero-length window at " + Hex(physAddr);
-        return nullptr;
-    }
     const uint64_t last = physAddr + (length - 1);
-    if (last < physAddr) {
-        error = "window " + Hex(physAddr) + " + " + Hex(length) +
-                " runs past the end of the address space";
-        return nullptr;
-    }
     const std::vector<CardDesc>& cards = impl_->desc.cards;
     for (size_t i = 0; i < cards.size(); ++i) {
         const CardDesc& c = cards[i];
         if (c.bar0 == 0 || physAddr < c.bar0 || physAddr - c.bar0 >= c.windowLength) continue;
-        if (last - c.bar0 >= c.windowLength) {
+        if (length > c.windowLength - (physAddr - c.bar0)) {
             error = "window " + Hex(physAddr) + "-" + Hex(last) +
                     " runs past the end of BAR0 of the card at " +
                     FunctionName(c.function.address.bus, c.function.address.device,

@@ -40,6 +40,9 @@
 #define PCICFG_SUBSYSTEM_ID 0x2Eu
 #define PCICFG_ROM 0x30u
 
+/* Type 2: a CardBus bridge, with one BAR. */
+#define PCICFG_CARDBUS_BAR_COUNT 1u
+
 /* Type 1: a PCI-to-PCI bridge. */
 #define PCICFG_BRIDGE_BAR_COUNT 2u
 #define PCICFG_PRIMARY_BUS 0x18u
@@ -65,6 +68,7 @@
 #define PCICFG_COMMAND_INTX_DISABLE 0x400u
 
 /* Memory BAR: the low 4 bits are flags; bits 2-1 say 64-bit when 2. */
+#define PCICFG_BAR_FLAGS 0xFu
 #define PCICFG_BAR_IO 0x1u
 #define PCICFG_BAR_MEMORY_FLAGS 0xFu
 #define PCICFG_BAR_TYPE_MASK 0x6u

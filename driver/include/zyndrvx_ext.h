@@ -13,6 +13,7 @@
 
 #include <stdint.h>
 
+#include "tarvex_registry.h"
 #include "zyndrvx.h"
 
 #ifdef __cplusplus
@@ -85,8 +86,9 @@ ZYNDRVX_API uint8_t ZYNDRVX_CALL ZynDrvXGetOsVersion(ZynDrvXOsVersion* version);
  * no such key, subkey or value, or when it does not fit the room given. */
 typedef const struct ZynDrvXRegKeyTag* ZynDrvXRegKey;
 
-#define ZYNDRVX_HKEY_LOCAL_MACHINE 0x80000002u
-#define ZYNDRVX_HKEY_DYN_DATA 0x80000006u
+/* The two roots; the types of values are those of tarvex_registry.h. */
+#define ZYNDRVX_HKEY_LOCAL_MACHINE TARVEX_HKEY_LOCAL_MACHINE
+#define ZYNDRVX_HKEY_DYN_DATA TARVEX_HKEY_DYN_DATA
 
 /* The key at a backslash-separated path below one of the two roots above. */
 ZYNDRVX_API uint8_t ZYNDRVX_CALL ZynDrvXRegOpenKey(uint32_t root, const ZynDrvXChar* path,

@@ -12,21 +12,13 @@
 #include <unordered_map>
 #include <vector>
 
+#include "tarvex_registry.h"
+
 namespace tarvexreg {
-
-constexpr uint32_t kHkeyLocalMachine = 0x80000002;
-constexpr uint32_t kHkeyDynData = 0x80000006;
-
-constexpr uint32_t kRegNone = 0;
-constexpr uint32_t kRegSz = 1;
-constexpr uint32_t kRegExpandSz = 2;
-constexpr uint32_t kRegBinary = 3;
-constexpr uint32_t kRegDword = 4;
-constexpr uint32_t kRegMultiSz = 7;
 
 struct RegistryValue {
     std::u16string name;  // "" for the default value
-    uint32_t type = kRegNone;
+    uint32_t type = TARVEX_REG_NONE;
     std::vector<uint8_t> data;
 };
 

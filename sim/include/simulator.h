@@ -67,7 +67,9 @@ class TARVEXSIM_API Machine {
 
     // A window inside the BAR0 window of a card, mapped without access rights so that
     // every byte access through card/include/tarvex_mmio.h reaches the card model. One mapping
-    // per card, handed out again on later requests; never unmapped.
+    // per card, handed out again on later requests; never unmapped. The driver layer
+    // refuses an empty window and one past the end of the address space before it
+    // asks; whatever is asked, what comes back lies inside a card's window.
     uint8_t* Map(uint64_t length, uint64_t physAddr, std::string& error);
 
     // One register access that comes from outside this process's windows (a card

@@ -2,7 +2,8 @@
 # Installs the build into a temporary prefix, then builds an application on ortex.h
 # alone against it twice, through find_package(Ortex) and through pkg-config, and
 # runs both on the demo machine. The installed card library must need no simulator,
-# and every installed piece must give the same version.
+# the driver layer's extension header must compile with what it includes, and every
+# installed piece must give the same version.
 set -euo pipefail
 build=$1 source=$2
 prefix=$(mktemp -d)
@@ -15,6 +16,10 @@ expected=$'0\n2'
 cmake -S "$source/tests/install/consumer" -B "$prefix/consumer" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
 cmake --build "$prefix/consumer" >/dev/null
 [ "$("$prefix/consumer/consumer")" = "$expected" ] || { echo "find_package consumer failed"; exit 1; }
+
+# The driver layer's extension header compiles on its own, with what it includes.
+echo '#include <zyndrvx_ext.h>' | cc -fsyntax-only -Werror -I"$prefix/include" -x c - ||
+    { echo "the installed zyndrvx_ext.h does not compile on its own"; exit 1; }
 
 libdir=$(dirname "$(find "$prefix" -name ortex.pc)")
 cc "$source/tests/install/consumer/consumer.c" -o "$prefix/pc-consumer" \

@@ -36,14 +36,14 @@ const std::string kHeader = "Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL
 
 TEST_P(BadRegFiles, OneMessageWithItsLine) {
     Registry registry;
-    Registry::Create(*registry.Root(tarvexreg::kHkeyLocalMachine), u"Kept");
+    Registry::Create(*registry.Root(TARVEX_HKEY_LOCAL_MACHINE), u"Kept");
     std::string error;
     EXPECT_FALSE(tarvexreg::ParseRegText(GetParam().text, "bad.reg", registry, error));
     EXPECT_EQ(error.rfind("bad.reg:" + GetParam().message, 0), 0u) << error;
     EXPECT_NE(error.find(GetParam().also), std::string::npos) << error;
     EXPECT_LT(error.size(), 1024u) << "a short message, whatever the file holds";
     for (const char c : error) ASSERT_GE(static_cast<unsigned char>(c), 0x20) << error;
-    EXPECT_NE(Registry::Find(*registry.Root(tarvexreg::kHkeyLocalMachine), u"Kept"), nullptr)
+    EXPECT_NE(Registry::Find(*registry.Root(TARVEX_HKEY_LOCAL_MACHINE), u"Kept"), nullptr)
         << "the registry is left as it was";
 }
 
@@ -122,26 +122,26 @@ TEST(RegFile, ReadsAFileAsWindowsExportsIt) {
     std::string error;
     ASSERT_TRUE(tarvexreg::ParseRegText(Utf16Le(text), "export.reg", registry, error)) << error;
 
-    const RegistryKey* key = Registry::Find(*registry.Root(tarvexreg::kHkeyLocalMachine),
+    const RegistryKey* key = Registry::Find(*registry.Root(TARVEX_HKEY_LOCAL_MACHINE),
                                             u"system\\currentcontrolset\\enum\\pci\\ven_8086&dev_"
                                             u"244e&subsys_00000000&rev_d9\\3&2411E6FE&0&F0");
     ASSERT_NE(key, nullptr) << "names compare without regard to case";
     ASSERT_EQ(key->values().size(), 5u);
     const auto& v = key->values();
     EXPECT_EQ(v[0].name, u"DeviceDesc");
-    EXPECT_EQ(v[0].type, tarvexreg::kRegSz);
+    EXPECT_EQ(v[0].type, TARVEX_REG_SZ);
     EXPECT_EQ(v[0].data, tarvexreg::TextData(u"@machine.inf,%pci\\ven_8086&dev_244e.devicedesc%;"
                                              u"Intel(R) 82801 PCI Bridge \u2013 244E"));
-    EXPECT_EQ(v[1].type, tarvexreg::kRegDword);
+    EXPECT_EQ(v[1].type, TARVEX_REG_DWORD);
     EXPECT_EQ(v[1].data, (std::vector<uint8_t>{0x12, 0, 0, 0}));
-    EXPECT_EQ(v[2].type, tarvexreg::kRegMultiSz);
+    EXPECT_EQ(v[2].type, TARVEX_REG_MULTI_SZ);
     EXPECT_EQ(v[2].data.size(), 28u) << "the continued line joins the first";
     EXPECT_EQ(v[2].data[20], 0x38);
-    EXPECT_EQ(v[3].type, tarvexreg::kRegBinary);
+    EXPECT_EQ(v[3].type, TARVEX_REG_BINARY);
     EXPECT_EQ(v[4].name, u"") << "@ is the default value";
     ASSERT_NE(key->FindChild(u"CONTROL"), nullptr);
     const RegistryKey* entry =
-        Registry::Find(*registry.Root(tarvexreg::kHkeyDynData), u"Config Manager\\Enum\\C29A3D50");
+        Registry::Find(*registry.Root(TARVEX_HKEY_DYN_DATA), u"Config Manager\\Enum\\C29A3D50");
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->values()[0].data, tarvexreg::TextData(u"PCI\\VEN_8086&DEV_244E"));
 }
@@ -153,7 +153,7 @@ TEST(RegFile, KeysUpTo512LevelsDeepAreRead) {
         "REGEDIT4\n[HKEY_LOCAL_MACHINE" + Repeat("\\k", 512) + "]\n\"a\"=\"b\"\n", "deep.reg",
         registry, error))
         << error;
-    EXPECT_NE(Registry::Find(*registry.Root(tarvexreg::kHkeyLocalMachine),
+    EXPECT_NE(Registry::Find(*registry.Root(TARVEX_HKEY_LOCAL_MACHINE),
                              tarvexreg::Utf16(Repeat("k\\", 511) + "k")),
               nullptr);
 }
@@ -162,7 +162,7 @@ TEST(RegFile, KeysUpTo512LevelsDeepAreRead) {
 // recurse.
 TEST(RegFile, ADeepTreeIsDestroyedWithoutRecursion) {
     auto registry = std::make_unique<Registry>();
-    RegistryKey* key = registry->Root(tarvexreg::kHkeyLocalMachine);
+    RegistryKey* key = registry->Root(TARVEX_HKEY_LOCAL_MACHINE);
     for (int i = 0; i < 200000; ++i) key = &key->Child(u"k");
     registry.reset();
 }
@@ -175,7 +175,7 @@ TEST(RegFile, Regedit4InUtf8) {
         "nine.reg", registry, error))
         << error;
     const RegistryKey* key =
-        Registry::Find(*registry.Root(tarvexreg::kHkeyLocalMachine), u"Enum\\PCI\\X");
+        Registry::Find(*registry.Root(TARVEX_HKEY_LOCAL_MACHINE), u"Enum\\PCI\\X");
     ASSERT_NE(key, nullptr);
     EXPECT_EQ(key->values()[0].data, tarvexreg::TextData(u"Ger\u00e4t"));
 }

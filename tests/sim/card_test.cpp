@@ -287,6 +287,7 @@ TEST_F(SimCard, MappingOutsideTheCardsIsRefused) {
         {0x400, 0xfebff000, "is not inside the BAR0 window of any card"},
         {0x800, 0xfdfff000, "runs past the end of BAR0 of the card at 0000:01:01.0"},
         {0, 0xfd000000, "zero-length window"},
+        {0x10, 0xfffffffffffffff8, "runs past the end of the address space"},
     };
     for (const Case& c : cases) {
         const MapRequest request{c.length, c.phys};

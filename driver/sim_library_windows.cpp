@@ -1,4 +1,4 @@
-#include "windows_sim_library.h"
+#include "sim_library.h"
 
 #include <windows.h>
 
@@ -25,8 +25,8 @@ void* OpenSimulator(std::string& why) {
     return nullptr;
 }
 
-void* SimulatorSymbol(void* module, const char* name) {
-    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(module), name));
+void* SimulatorSymbol(void* library, const char* name) {
+    return reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(library), name));
 }
 
 }  // namespace zyndrvx

@@ -1,4 +1,4 @@
-#include "last_error.h"
+#include "failure.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -7,13 +7,6 @@
 namespace zyndrvx {
 
 namespace {
-
-std::string& Text() {
-    static std::string text;
-    return text;
-}
-
-bool s_noFunction = false;
 
 [[gnu::format(printf, 1, 0)]] std::string Format(const char* format, va_list args) {
     va_list copy;
@@ -27,39 +20,31 @@ bool s_noFunction = false;
 
 }  // namespace
 
-bool Fail(const char* format, ...) {
+bool Failure::Fail(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    Text() = Format(format, args);
+    text_ = Format(format, args);
     va_end(args);
-    s_noFunction = false;
+    noFunction_ = false;
     return false;
 }
 
-bool FailErrno(int err, const char* format, ...) {
+bool Failure::FailErrno(int err, const char* format, ...) {
     va_list args;
     va_start(args, format);
-    Text() = Format(format, args) + ": " + std::strerror(err);
+    text_ = Format(format, args) + ": " + std::strerror(err);
     va_end(args);
-    s_noFunction = false;
+    noFunction_ = false;
     return false;
 }
 
-bool FailNoFunction(const char* format, ...) {
+bool Failure::FailNoFunction(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    Text() = Format(format, args);
+    text_ = Format(format, args);
     va_end(args);
-    s_noFunction = true;
+    noFunction_ = true;
     return false;
-}
-
-const std::string& LastError() {
-    return Text();
-}
-
-bool LastErrorIsNoFunction() {
-    return s_noFunction;
 }
 
 }  // namespace zyndrvx
