@@ -1,20 +1,22 @@
 // The simulated backend: the table that the simulator library exports, loaded only
 // when a machine is asked for.
 #include "backends.h"
-#include "sim_library.h"
+#include "library_loader.h"
 
 namespace zyndrvx {
 
 const ZynDrvXBackend* LoadSimulator(std::string& why) {
     static const ZynDrvXBackend* s_table = nullptr;
     if (s_table != nullptr) return s_table;
-    void* library = OpenSimulator(why);
+    // Beside this library, as the build and an install keep them.
+    void* library = tarvexload::OpenBeside(reinterpret_cast<const void*>(&LoadSimulator),
+                                           TARVEXSIM_SONAME, why);
     if (library == nullptr) {
         why = "cannot load the simulator library " TARVEXSIM_SONAME ": " + why;
         return nullptr;
     }
-    const auto entry =
-        reinterpret_cast<ZynDrvXBackendEntry>(SimulatorSymbol(library, ZYNDRVX_SIM_BACKEND_ENTRY));
+    const auto entry = reinterpret_cast<ZynDrvXBackendEntry>(
+        tarvexload::Symbol(library, ZYNDRVX_SIM_BACKEND_ENTRY, why));
     const ZynDrvXBackend* table = entry != nullptr ? entry() : nullptr;
     if (table == nullptr || table->version != ZYNDRVX_BACKEND_VERSION) {
         why = "the simulator library " TARVEXSIM_SONAME
