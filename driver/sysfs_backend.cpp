@@ -22,12 +22,12 @@
 #include "backends.h"
 #include "failure.h"
 #include "pci_config_space.h"
-#include "registry_access.h"
 #include "sysfs_bars.h"
 #include "sysfs_files.h"
 #include "sysfs_registry.h"
 #include "unique_fd.h"
 #include "zyndrvx_backend.h"
+#include "zyndrvx_backend_registry.h"
 
 namespace zyndrvx {
 namespace {
@@ -408,31 +408,8 @@ const tarvexreg::Registry& Registry() {
     return *S().registry;
 }
 
-const tarvexreg::RegistryKey& Key(ZynDrvXRegKey key) {
-    return *reinterpret_cast<const tarvexreg::RegistryKey*>(key);
-}
-
 int RegOpenKey(uint32_t root, const ZynDrvXChar* path, ZynDrvXRegKey* key) {
-    const tarvexreg::RegistryKey* found = tarvexreg::OpenRegistryKey(Registry(), root, path);
-    if (found == nullptr) return 0;
-    *key = reinterpret_cast<ZynDrvXRegKey>(found);
-    return 1;
-}
-
-int RegEnumKey(ZynDrvXRegKey key, uint32_t index, ZynDrvXChar* name, uint32_t capacity) {
-    return tarvexreg::EnumRegistryKey(Key(key), index, name, capacity) ? 1 : 0;
-}
-
-int RegQueryInfoKey(ZynDrvXRegKey key, uint32_t* subkeys, uint32_t* values) {
-    tarvexreg::CountRegistryKey(Key(key), *subkeys, *values);
-    return 1;
-}
-
-int RegEnumValue(ZynDrvXRegKey key, uint32_t index, ZynDrvXChar* name, uint32_t nameCapacity,
-                 uint32_t* type, uint8_t* data, uint32_t* dataSize) {
-    return tarvexreg::EnumRegistryValue(Key(key), index, name, nameCapacity, *type, data, *dataSize)
-               ? 1
-               : 0;
+    return InMemoryOpenKey(Registry(), root, path, key);
 }
 
 const char* LastFailure() {
@@ -442,9 +419,21 @@ const char* LastFailure() {
 }  // namespace
 
 const ZynDrvXBackend kSysfsBackend = {
-    ZYNDRVX_BACKEND_VERSION, "sysfs",      Start,       ConfigRead, CloseConfigFiles, Map,
-    CloseConfigFiles,        RootBuses,    Functions,   Version,    RegOpenKey,       RegEnumKey,
-    RegQueryInfoKey,         RegEnumValue, LastFailure,
+    ZYNDRVX_BACKEND_VERSION,
+    "sysfs",
+    Start,
+    ConfigRead,
+    CloseConfigFiles,
+    Map,
+    CloseConfigFiles,
+    RootBuses,
+    Functions,
+    Version,
+    RegOpenKey,
+    InMemoryEnumKey,
+    InMemoryQueryInfoKey,
+    InMemoryEnumValue,
+    LastFailure,
 };
 
 }  // namespace zyndrvx

@@ -4,10 +4,9 @@
 #include <string>
 #include <utility>
 
-#include "registry_access.h"
 #include "sim_api.h"
 #include "simulator.h"
-#include "zyndrvx_backend.h"
+#include "zyndrvx_backend_registry.h"
 
 namespace tarvexsim {
 namespace {
@@ -85,33 +84,9 @@ int Version(ZynDrvXOsVersion* version) {
     return 1;
 }
 
-const tarvexreg::RegistryKey& Key(ZynDrvXRegKey key) {
-    return *reinterpret_cast<const tarvexreg::RegistryKey*>(key);
-}
-
 int RegOpenKey(uint32_t root, const ZynDrvXChar* path, ZynDrvXRegKey* key) {
-    if (s_machine == nullptr) return 0;
-    const tarvexreg::RegistryKey* found =
-        tarvexreg::OpenRegistryKey(s_machine->registry(), root, path);
-    if (found == nullptr) return 0;
-    *key = reinterpret_cast<ZynDrvXRegKey>(found);
-    return 1;
-}
-
-int RegEnumKey(ZynDrvXRegKey key, uint32_t index, ZynDrvXChar* name, uint32_t capacity) {
-    return tarvexreg::EnumRegistryKey(Key(key), index, name, capacity) ? 1 : 0;
-}
-
-int RegQueryInfoKey(ZynDrvXRegKey key, uint32_t* subkeys, uint32_t* values) {
-    tarvexreg::CountRegistryKey(Key(key), *subkeys, *values);
-    return 1;
-}
-
-int RegEnumValue(ZynDrvXRegKey key, uint32_t index, ZynDrvXChar* name, uint32_t nameCapacity,
-                 uint32_t* type, uint8_t* data, uint32_t* dataSize) {
-    return tarvexreg::EnumRegistryValue(Key(key), index, name, nameCapacity, *type, data, *dataSize)
-               ? 1
-               : 0;
+    return s_machine != nullptr ? zyndrvx::InMemoryOpenKey(s_machine->registry(), root, path, key)
+                                : 0;
 }
 
 const char* LastFailure() {
@@ -130,9 +105,9 @@ const ZynDrvXBackend kTable = {
     Functions,
     Version,
     RegOpenKey,
-    RegEnumKey,
-    RegQueryInfoKey,
-    RegEnumValue,
+    zyndrvx::InMemoryEnumKey,
+    zyndrvx::InMemoryQueryInfoKey,
+    zyndrvx::InMemoryEnumValue,
     LastFailure,
 };
 
