@@ -1,11 +1,11 @@
 #include "registry_generator.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <set>
 #include <tuple>
 
+#include "format.h"
 #include "tarvex_card.h"
 
 namespace tarvexreg {
@@ -37,15 +37,6 @@ const char* ClassGuid(uint32_t classCode, uint16_t vendorId) {
     }
 }
 
-[[gnu::format(printf, 1, 2)]] std::string Format(const char* format, ...) {
-    char text[256];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    return text;
-}
-
 void SetText(RegistryKey& key, const char16_t* name, const std::string& utf8) {
     key.SetValue({name, TARVEX_REG_SZ, TextData(Utf16(utf8))});
 }
@@ -63,30 +54,32 @@ void AddNt(Registry& registry, const RegistryDevice& d, const std::string& descr
     // Vista and later list this one device under a subsystem of their own.
     const std::string subsys = nt6 && d.vendorId == 0x104C && d.deviceId == 0x8231
                                    ? "12345678"
-                                   : Format("%04X%04X", d.subSystemId, d.subVendorId);
-    const std::string deviceKey =
-        Format("SYSTEM\\CurrentControlSet\\Enum\\PCI\\VEN_%04X&DEV_%04X&SUBSYS_%s&REV_%02X",
-               d.vendorId, d.deviceId, subsys.c_str(), d.revision);
+                                   : tarvexmsg::Format("%04X%04X", d.subSystemId, d.subVendorId);
+    const std::string deviceKey = tarvexmsg::Format(
+        "SYSTEM\\CurrentControlSet\\Enum\\PCI\\VEN_%04X&DEV_%04X&SUBSYS_%s&REV_%02X", d.vendorId,
+        d.deviceId, subsys.c_str(), d.revision);
     const unsigned devfn = d.device * 8u + d.function;
     const std::string instance =
-        Format("%u&%08X&0&%02X", nt6 ? 4u : 3u, 0x1D5C3A00u + d.bus * 0x1011u, devfn);
+        tarvexmsg::Format("%u&%08X&0&%02X", nt6 ? 4u : 3u, 0x1D5C3A00u + d.bus * 0x1011u, devfn);
     RegistryKey& key = Registry::Create(*registry.Root(TARVEX_HKEY_LOCAL_MACHINE),
                                         Utf16(deviceKey + "\\" + instance));
     if (nt6) {
         SetText(key, u"DeviceDesc",
                 d.vendorId == TARVEX_VENDOR_ID
                     ? "@oem3.inf,%tarvex.devicedesc%;" + description
-                    : Format("@machine.inf,%%pci\\ven_%04x&dev_%04x.devicedesc%%;", d.vendorId,
-                             d.deviceId) +
+                    : tarvexmsg::Format("@machine.inf,%%pci\\ven_%04x&dev_%04x.devicedesc%%;",
+                                        d.vendorId, d.deviceId) +
                           description);
         SetText(key, u"LocationInformation",
-                Format("@System32\\drivers\\pci.sys,#65536;PCI bus %%1, device %%2, function "
-                       "%%3;(%u,%u,%u)",
-                       d.bus, d.device, d.function));
+                tarvexmsg::Format(
+                    "@System32\\drivers\\pci.sys,#65536;PCI bus %%1, device %%2, function "
+                    "%%3;(%u,%u,%u)",
+                    d.bus, d.device, d.function));
     } else {
         SetText(key, u"DeviceDesc", description);
-        SetText(key, u"LocationInformation",
-                Format("PCI bus %u, device %u, function %u", d.bus, d.device, d.function));
+        SetText(
+            key, u"LocationInformation",
+            tarvexmsg::Format("PCI bus %u, device %u, function %u", d.bus, d.device, d.function));
     }
     SetText(key, u"ClassGUID", ClassGuid(d.classCode, d.vendorId));
     key.Child(u"Control");  // the device is present
@@ -94,13 +87,13 @@ void AddNt(Registry& registry, const RegistryDevice& d, const std::string& descr
 
 void AddWin9x(Registry& registry, const RegistryDevice& d, const std::string& description,
               size_t index) {
-    const std::string hardwareKey = Format(
+    const std::string hardwareKey = tarvexmsg::Format(
         "PCI\\VEN_%04X&DEV_%04X&SUBSYS_%04X%04X&REV_%02X\\BUS_%02X&DEV_%02X&FUNC_%02X", d.vendorId,
         d.deviceId, d.subSystemId, d.subVendorId, d.revision, d.bus, d.device, d.function);
-    RegistryKey& entry =
-        Registry::Create(*registry.Root(TARVEX_HKEY_DYN_DATA),
-                         Utf16(Format("Config Manager\\Enum\\%08X",
-                                      0xC1000000u + 0x10u * static_cast<unsigned>(index))));
+    RegistryKey& entry = Registry::Create(
+        *registry.Root(TARVEX_HKEY_DYN_DATA),
+        Utf16(tarvexmsg::Format("Config Manager\\Enum\\%08X",
+                                0xC1000000u + 0x10u * static_cast<unsigned>(index))));
     SetText(entry, u"HardWareKey", hardwareKey);
     SetDword(entry, u"Problem", 0);
     RegistryKey& key =

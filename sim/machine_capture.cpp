@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cinttypes>
-#include <cstdarg>
 #include <cstdio>
 #include <map>
 #include <set>
 #include <sstream>
 
+#include "format.h"
 #include "pci_config_space.h"
 #include "tarvex_card.h"
 
@@ -21,25 +21,16 @@ uint32_t Dword(const std::vector<uint8_t>& config, size_t offset) {
     return v;
 }
 
-[[gnu::format(printf, 1, 2)]] std::string Text(const char* format, ...) {
-    char text[160];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    return text;
-}
-
 std::string Address(const PciAddress& a) {
-    return Text("%02x:%02x.%x", a.bus, a.device, a.function);
+    return tarvexmsg::Format("%02x:%02x.%x", a.bus, a.device, a.function);
 }
 
 // Raw dwords, one a line, as the sub-table of the function or card just begun.
 std::string ConfigTable(const char* table, const std::vector<uint8_t>& config) {
     std::string out = std::string("[") + table + ".config]\n";
     for (size_t offset = 0; offset + 4 <= config.size() && offset < PCICFG_SPACE_SIZE; offset += 4)
-        out += Text("0x%02x = 0x%08" PRIx32 "\n", static_cast<unsigned>(offset),
-                    Dword(config, offset));
+        out += tarvexmsg::Format("0x%02x = 0x%08" PRIx32 "\n", static_cast<unsigned>(offset),
+                                 Dword(config, offset));
     return out;
 }
 
@@ -63,11 +54,12 @@ void Function(std::ostringstream& out, const CapturedFunction& f) {
                 << " is not aligned to the window: not mapped\n";
             bar0 = 0;
         }
-        out << Text("bar0 = 0x%08" PRIx32 "\n", bar0);
+        out << tarvexmsg::Format("bar0 = 0x%08" PRIx32 "\n", bar0);
     } else {
         out << "\n[[function]]\naddress = \"" << Address(f.address) << "\"\n"
-            << Text("id = \"%04x:%04x\"\n", vendor, device)
-            << Text("class = \"%06" PRIx32 "\"\n", Dword(f.config, PCICFG_REVISION) >> 8)
+            << tarvexmsg::Format("id = \"%04x:%04x\"\n", vendor, device)
+            << tarvexmsg::Format("class = \"%06" PRIx32 "\"\n",
+                                 Dword(f.config, PCICFG_REVISION) >> 8)
             << "header_type = " << (header & PCICFG_HEADER_LAYOUT_MASK) << "\n";
     }
     if ((header & PCICFG_HEADER_MULTIFUNCTION) != 0) out << "multifunction = true\n";
@@ -94,7 +86,7 @@ bool AddressLine(const std::string& line, PciAddress& address, std::string& why)
             4 &&
         used == 12) {
         if (domain != 0) {
-            why = Text(
+            why = tarvexmsg::Format(
                 "function %04x:%02x:%02x.%x is in PCI domain %04x; the simulated machine has "
                 "domain 0 only",
                 domain, bus, device, function, domain);
@@ -150,7 +142,7 @@ std::string MachineFileText(const CapturedMachine& m) {
     out << "os = [" << m.os.major << ", " << m.os.minor << "]\n";
     out << "root_buses = [";
     for (size_t i = 0; i < m.rootBuses.size(); ++i)
-        out << (i ? ", " : "") << Text("0x%02x", m.rootBuses[i]);
+        out << (i ? ", " : "") << tarvexmsg::Format("0x%02x", m.rootBuses[i]);
     out << "]\n";
     for (const CapturedFunction& f : m.functions) Function(out, f);
     return out.str();
@@ -181,8 +173,9 @@ bool ParseLspciDump(const std::string& text, const std::string& name, CapturedMa
                 return fail("an offset must be hexadecimal");
             std::vector<uint8_t>& config = functions.back().config;
             if (offset != config.size())
-                return fail(Text("configuration bytes at offset %x where offset %x comes next",
-                                 offset, static_cast<unsigned>(config.size())));
+                return fail(
+                    tarvexmsg::Format("configuration bytes at offset %x where offset %x comes next",
+                                      offset, static_cast<unsigned>(config.size())));
             if (line.size() != colon + 1 + 16 * 3)
                 return fail("a line of configuration bytes holds 16 bytes");
             for (size_t i = 0; i < 16; ++i) {
