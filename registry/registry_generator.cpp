@@ -1,7 +1,6 @@
 #include "registry_generator.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <set>
 #include <tuple>
 
