@@ -17,11 +17,14 @@
 #include <vector>
 
 #include "card_table.h"
+#include "library_state.h"
 #include "ortex.h"
 #include "ortex_ext.h"
 #include "pci_config_space.h"
 #include "tarvex_card.h"
 #include "tarvex_mmio.h"
+
+using ortex::g_state;
 
 namespace {
 
@@ -54,7 +57,8 @@ void WriteFunction(const fs::path& devices, const char* name, uint16_t deviceId,
 
 // Why the cards below did not open, as the library says it; "" once they are open.
 std::string OpenFailure() {
-    if (Ortex_open2() == 0 && g_cardTable[0].valid == 1 && g_cardTable[1].valid == 1) return "";
+    if (Ortex_open2() == 0 && g_state.cardTable[0].valid == 1 && g_state.cardTable[1].valid == 1)
+        return "";
     std::string failure = "cannot open the fake cards";
     if (Ortex_ext_cardcount() == 0) return failure + ": " + Ortex_ext_scanerror();
     for (int32_t position = 0; position < Ortex_ext_cardcount(); ++position) {
@@ -91,26 +95,26 @@ bool Opened(benchmark::State& state) {
 
 void BM_In2(benchmark::State& state) {
     if (!Opened(state)) return;
-    g_devKind = 1;
+    g_state.devKind = 1;
     for (auto _ : state) benchmark::DoNotOptimize(Ortex_in2(0, 3));
 }
 
 void BM_Out2(benchmark::State& state) {
     if (!Opened(state)) return;
-    g_devKind = 1;
+    g_state.devKind = 1;
     int32_t v = 0;
     for (auto _ : state) Ortex_out2(0, 3, ++v);
 }
 
 void BM_RawLoad(benchmark::State& state) {
     if (!Opened(state)) return;
-    uint8_t* reg = g_cardTable[0].base + 4 * 3;
+    uint8_t* reg = g_state.cardTable[0].base + 4 * 3;
     for (auto _ : state) benchmark::DoNotOptimize(MmioRead8(reg));
 }
 
 void BM_RawStore(benchmark::State& state) {
     if (!Opened(state)) return;
-    uint8_t* reg = g_cardTable[0].base + 4 * 3;
+    uint8_t* reg = g_state.cardTable[0].base + 4 * 3;
     uint8_t v = 0;
     for (auto _ : state) MmioWrite8(reg, ++v);
 }
@@ -150,10 +154,10 @@ void BM_WaitMicroseconds(benchmark::State& state) {
 
 void BM_Out2Kind2(benchmark::State& state) {
     if (!Opened(state)) return;
-    g_wr2wrDelay = DelayOf(state);
+    g_state.wr2wrDelay = DelayOf(state);
     int32_t v = 0;
-    TimeAgainstDelay(state, g_wr2wrDelay, [&v] { Ortex_out2(1, 3, ++v); });
-    g_wr2wrDelay = 1.0;
+    TimeAgainstDelay(state, g_state.wr2wrDelay, [&v] { Ortex_out2(1, 3, ++v); });
+    g_state.wr2wrDelay = 1.0;
 }
 
 BENCHMARK(BM_In2);

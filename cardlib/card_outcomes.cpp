@@ -4,11 +4,6 @@
 #include "tarvex_card.h"
 #include "zyndrvx.h"
 
-CardOutcome g_cardOutcomes[4] = {{ORTEX_CARD_NOT_EXAMINED, -1, ""},
-                                 {ORTEX_CARD_NOT_EXAMINED, -1, ""},
-                                 {ORTEX_CARD_NOT_EXAMINED, -1, ""},
-                                 {ORTEX_CARD_NOT_EXAMINED, -1, ""}};
-
 CardOutcome UnmappedOutcome(const DeviceRecord& d) {
     if ((d.bar[0] & ~uint32_t{TARVEX_BAR_FLAG_BITS}) != 0)
         return {ORTEX_CARD_MAP_FAILED, -1, ZynDrvXLastError()};

@@ -1,26 +1,18 @@
 #include "discovery.h"
 
 #include <algorithm>
-#include <bitset>
 #include <new>
 #include <string>
 
+#include "library_state.h"
 #include "os_services.h"
 #include "pci_config.h"
 #include "zyndrvx.h"
 #include "zyndrvx_ext.h"
 
-int32_t g_osKind = 0;
+using ortex::g_state;
 
 namespace {
-
-bool s_treeBuilt = false;
-std::string s_scanError;
-
-// Bus numbers scanned in this tree. Firmware data can route a bridge back to a bus
-// already on the way down (or to the same bus twice); each number is scanned once,
-// which also bounds the depth at 256 buses.
-std::bitset<256> s_busScanned;
 
 constexpr uint32_t kClassPciBridge = 0x0604;
 constexpr uint32_t kClassCardBusBridge = 0x0607;
@@ -56,11 +48,12 @@ uint8_t ReadByte(uint8_t bus, uint8_t devfn, uint8_t offset) {
 }
 
 void Append(BusRecord& b, DeviceRecord* r) {
-    if (g_deviceList.tail != nullptr)
-        g_deviceList.tail->next = r;
+    DeviceList& list = g_state.deviceList;
+    if (list.tail != nullptr)
+        list.tail->next = r;
     else
-        g_deviceList.head = r;
-    g_deviceList.tail = r;
+        list.head = r;
+    list.tail = r;
 
     DeviceRecord** link = &b.firstDevice;
     while (*link != nullptr) link = &(*link)->nextOnBus;
@@ -131,9 +124,9 @@ std::unique_ptr<DeviceRecord> ReadFunction(BusRecord& b, uint8_t devfn, uint8_t 
 void ScanOtherRootBuses() {
     uint8_t roots[256];
     const uint32_t count = std::min<uint32_t>(ZynDrvXRootBuses(roots, 256), 256);
-    BusRecord* last = &g_rootBus;
+    BusRecord* last = &g_state.rootBus;
     for (uint32_t i = 0; i < count; ++i) {
-        if (s_busScanned.test(roots[i])) continue;
+        if (g_state.busScanned.test(roots[i])) continue;
         auto* root = new (std::nothrow) BusRecord{};
         if (root == nullptr) continue;
         root->number = root->primary = root->secondary = roots[i];
@@ -155,7 +148,7 @@ void DetectOsKind() {
     OsVersionInfo info{};
     info.dwOSVersionInfoSize = sizeof info;
     if (!OsGetVersion(info)) return;
-    g_osKind = OsKindFromVersion(info.dwMajorVersion, info.dwMinorVersion, g_osKind);
+    g_state.osKind = OsKindFromVersion(info.dwMajorVersion, info.dwMinorVersion, g_state.osKind);
 }
 
 void ReadBars(DeviceRecord& r, int count) {
@@ -175,7 +168,7 @@ void ReadBars(DeviceRecord& r, int count) {
 }
 
 int ScanBus(BusRecord& b) {
-    s_busScanned.set(b.number);
+    g_state.busScanned.set(b.number);
     int highest = b.secondary;
     bool multi = false;
 
@@ -210,13 +203,13 @@ int ScanBus(BusRecord& b) {
             child->secondary = static_cast<uint8_t>(numbers >> 8);
             child->subordinate = static_cast<uint8_t>(numbers >> 16);
             child->number = child->secondary;
-            if (!s_busScanned.test(child->number)) {
+            if (!g_state.busScanned.test(child->number)) {
                 const int h = ScanBus(*child);
                 if (h > highest) highest = h;
             }
         } else {
             // Not numbered: scan under the next free number; the bridge is not written.
-            if (!s_busScanned.test(child->number)) highest = ScanBus(*child);
+            if (!g_state.busScanned.test(child->number)) highest = ScanBus(*child);
             child->subordinate = static_cast<uint8_t>(highest);
         }
     }
@@ -224,24 +217,25 @@ int ScanBus(BusRecord& b) {
 }
 
 bool TreeBuilt() {
-    return s_treeBuilt;
+    return g_state.treeBuilt;
 }
 
 const std::string& ScanError() {
-    return s_scanError;
+    return g_state.scanError;
 }
 
 void PrepareDiscovery() {
     DetectOsKind();
-    if (s_treeBuilt) return;
+    if (g_state.treeBuilt) return;
     const bool started = InitializeZynDrvX() == 1;
     const std::string startError = started ? "" : ZynDrvXLastError();
-    g_rootBus = BusRecord{};
-    s_busScanned.reset();
+    g_state.rootBus = BusRecord{};
+    g_state.busScanned.reset();
     ForgetReadFailures();
-    g_rootBus.subordinate = static_cast<uint8_t>(ScanBus(g_rootBus));
+    g_state.rootBus.subordinate = static_cast<uint8_t>(ScanBus(g_state.rootBus));
     ScanOtherRootBuses();
-    if (g_deviceList.head == nullptr) s_scanError = started ? ReadFailure() : startError;
+    if (g_state.deviceList.head == nullptr)
+        g_state.scanError = started ? ReadFailure() : startError;
     if (started) RemoveZynDrvXDriver();
-    s_treeBuilt = true;
+    g_state.treeBuilt = true;
 }

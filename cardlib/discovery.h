@@ -6,12 +6,9 @@
 
 #include "device_records.h"
 
-// 0: Windows 95/98/NT 4.0, 1: Me, 3: 2000/XP/2003, 4: Vista and later (2 is never set).
-extern int32_t g_osKind;
-
-// Sets g_osKind; on the first call in the process also starts the driver, scans the
-// tree from bus 0, then the trees of the other root buses the platform reports (as
-// siblings of g_rootBus), and removes the driver again.
+// Sets the state's osKind; on the first call in the process also starts the driver,
+// scans the tree from bus 0, then the trees of the other root buses the platform
+// reports (as siblings of rootBus), and removes the driver again.
 void PrepareDiscovery();
 
 // Whether the tree has been built in this process.
@@ -20,7 +17,7 @@ bool TreeBuilt();
 // Why the scan found no function, in the driver layer's words; "" when it found some.
 const std::string& ScanError();
 
-// Sets g_osKind from the OS version; it keeps its value when the query fails.
+// Sets osKind from the OS version; it keeps its value when the query fails.
 void DetectOsKind();
 
 // The OS kind for a version; `previous` is kept for versions below 5 with a minor
