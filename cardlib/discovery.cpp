@@ -7,6 +7,7 @@
 #include "library_state.h"
 #include "os_services.h"
 #include "pci_config.h"
+#include "pci_config_space.h"
 #include "zyndrvx.h"
 #include "zyndrvx_ext.h"
 
@@ -47,6 +48,10 @@ uint8_t ReadByte(uint8_t bus, uint8_t devfn, uint8_t offset) {
     return v;
 }
 
+uint8_t BarOffset(int k) {
+    return static_cast<uint8_t>(PCICFG_BAR0 + PCICFG_BAR_STRIDE * static_cast<unsigned>(k));
+}
+
 void Append(BusRecord& b, DeviceRecord* r) {
     DeviceList& list = g_state.deviceList;
     if (list.tail != nullptr)
@@ -64,7 +69,7 @@ void Append(BusRecord& b, DeviceRecord* r) {
 // header type does not fit its class.
 std::unique_ptr<DeviceRecord> ReadFunction(BusRecord& b, uint8_t devfn, uint8_t header) {
     uint32_t id;
-    if (CfgReadDword(b.number, devfn, 0x00, &id) != 0 || IsAbsentId(id)) return nullptr;
+    if (CfgReadDword(b.number, devfn, PCICFG_VENDOR_ID, &id) != 0 || IsAbsentId(id)) return nullptr;
 
     std::unique_ptr<DeviceRecord> r(new (std::nothrow) DeviceRecord{});
     if (!r) return nullptr;
@@ -73,7 +78,7 @@ std::unique_ptr<DeviceRecord> ReadFunction(BusRecord& b, uint8_t devfn, uint8_t 
     r->vendorId = static_cast<uint16_t>(id);
     r->deviceId = static_cast<uint16_t>(id >> 16);
 
-    const uint32_t sub = ReadDword(b.number, devfn, 0x2C);
+    const uint32_t sub = ReadDword(b.number, devfn, PCICFG_SUBSYSTEM_VENDOR_ID);
     r->subVendorId = static_cast<uint16_t>(sub);
     r->subSystemId = static_cast<uint16_t>(sub >> 16);
 
@@ -87,30 +92,33 @@ std::unique_ptr<DeviceRecord> ReadFunction(BusRecord& b, uint8_t devfn, uint8_t 
             r->config[offset + i] = static_cast<uint8_t>(word >> (8 * i));
     }
 
-    r->flags = (ReadByte(b.number, devfn, 0x04) >> 2) & 1;
-    r->classCode = ReadDword(b.number, devfn, 0x08) >> 8;
+    r->flags = (ReadByte(b.number, devfn, PCICFG_COMMAND) & PCICFG_COMMAND_MASTER) != 0 ? 1 : 0;
+    r->classCode =
+        ReadDword(b.number, devfn, PCICFG_REVISION) >> 8;  // the class above the revision
     const uint32_t cls = r->classCode >> 8;
     r->headerType = header;
 
-    switch (header & 0x7F) {
-        case 0: {
+    switch (header & PCICFG_HEADER_LAYOUT_MASK) {
+        case PCICFG_HEADER_TYPE_DEVICE: {
             if (cls == kClassPciBridge) return nullptr;
-            r->irqLine = ReadByte(b.number, devfn, 0x3D) != 0 ? ReadByte(b.number, devfn, 0x3C) : 0;
-            ReadBars(*r, 6);
-            const uint32_t rom = ReadDword(b.number, devfn, 0x30);
+            r->irqLine = ReadByte(b.number, devfn, PCICFG_INTERRUPT_PIN) != 0
+                             ? ReadByte(b.number, devfn, PCICFG_INTERRUPT_LINE)
+                             : 0;
+            ReadBars(*r, PCICFG_BAR_COUNT);
+            const uint32_t rom = ReadDword(b.number, devfn, PCICFG_ROM);
             r->romBase = rom == 0xFFFFFFFF ? 0 : rom;
             break;
         }
-        case 1: {
+        case PCICFG_HEADER_TYPE_BRIDGE: {
             if (cls != kClassPciBridge) return nullptr;
-            ReadBars(*r, 2);
-            const uint32_t rom = ReadDword(b.number, devfn, 0x38);
+            ReadBars(*r, PCICFG_BRIDGE_BAR_COUNT);
+            const uint32_t rom = ReadDword(b.number, devfn, PCICFG_BRIDGE_ROM);
             r->romBase = rom == 0xFFFFFFFF ? 0 : rom;
             break;
         }
-        case 2:
+        case PCICFG_HEADER_TYPE_CARDBUS:
             if (cls != kClassCardBusBridge) return nullptr;
-            ReadBars(*r, 1);
+            ReadBars(*r, PCICFG_CARDBUS_BAR_COUNT);
             break;
         default:
             return nullptr;
@@ -155,14 +163,14 @@ void ReadBars(DeviceRecord& r, int count) {
     const uint8_t bus = r.bus->number;
     const uint8_t devfn = static_cast<uint8_t>(r.devfn);
     for (int k = 0; k < count; ++k) {
-        const uint32_t v = ReadDword(bus, devfn, static_cast<uint8_t>(0x10 + 4 * k));
+        const uint32_t v = ReadDword(bus, devfn, BarOffset(k));
         if (v == 0xFFFFFFFF) continue;
         r.bar[k] = v;
-        if ((v & 7) == 4) {
+        if ((v & (PCICFG_BAR_IO | PCICFG_BAR_TYPE_MASK)) == PCICFG_BAR_TYPE_64) {
             // A 64-bit memory BAR: a window above 4 GiB cannot be reached, so it is
             // recorded as 0. The upper half's own entry stays 0.
             ++k;
-            if (ReadDword(bus, devfn, static_cast<uint8_t>(0x10 + 4 * k)) != 0) r.bar[k - 1] = 0;
+            if (ReadDword(bus, devfn, BarOffset(k)) != 0) r.bar[k - 1] = 0;
         }
     }
 }
@@ -176,8 +184,9 @@ int ScanBus(BusRecord& b) {
         const bool functionZero = devfn % 8 == 0;
         if (!functionZero && !multi) continue;
         uint8_t header;
-        if (CfgReadByte(b.number, static_cast<uint8_t>(devfn), 0x0E, &header) != 0) continue;
-        if (functionZero) multi = (header & 0x80) != 0;
+        if (CfgReadByte(b.number, static_cast<uint8_t>(devfn), PCICFG_HEADER_TYPE, &header) != 0)
+            continue;
+        if (functionZero) multi = (header & PCICFG_HEADER_MULTIFUNCTION) != 0;
         std::unique_ptr<DeviceRecord> r = ReadFunction(b, static_cast<uint8_t>(devfn), header);
         if (r) Append(b, r.release());
     }
@@ -196,7 +205,9 @@ int ScanBus(BusRecord& b) {
         child->primary = b.secondary;
         child->subordinate = 0xFF;
 
-        const uint32_t numbers = ReadDword(b.number, static_cast<uint8_t>(d->devfn), 0x18);
+        // The primary, secondary and subordinate bus numbers, one byte each from the low end.
+        const uint32_t numbers =
+            ReadDword(b.number, static_cast<uint8_t>(d->devfn), PCICFG_PRIMARY_BUS);
         if ((numbers & 0xFFFFFF) != 0) {
             // Numbered by the firmware: scan under the numbers it gave.
             child->primary = static_cast<uint8_t>(numbers);

@@ -28,5 +28,5 @@ int32_t OsKindFromVersion(uint32_t major, uint32_t minor, int32_t previous);
 // b's subtree. A bus number is scanned at most once per tree.
 int ScanBus(BusRecord& b);
 
-// Reads `count` BARs of r from offset 0x10 into r.bar.
+// Reads `count` BARs of r from BAR0 on into r.bar.
 void ReadBars(DeviceRecord& r, int count);

@@ -12,6 +12,7 @@
 #include "crt_numbers.h"
 #include "library_state.h"
 #include "os_services.h"
+#include "pci_config_space.h"
 
 using ortex::g_state;
 
@@ -137,9 +138,12 @@ uint64_t LocationKey(uint32_t bus, uint32_t devfn) {
 // without the subsystem that stands in when the normal one does not open.
 std::pair<std::u16string, std::u16string> DeviceKeys(const DeviceRecord& r) {
     const uint8_t* c = r.config.get();
-    const uint16_t subVendor = c != nullptr ? static_cast<uint16_t>(c[0x2C] | c[0x2D] << 8) : 0;
-    const uint16_t subSystem = c != nullptr ? static_cast<uint16_t>(c[0x2E] | c[0x2F] << 8) : 0;
-    const uint8_t revision = c != nullptr ? c[0x08] : 0;
+    const auto word = [c](unsigned offset) {
+        return c != nullptr ? static_cast<uint16_t>(c[offset] | c[offset + 1] << 8) : uint16_t{0};
+    };
+    const uint16_t subVendor = word(PCICFG_SUBSYSTEM_VENDOR_ID);
+    const uint16_t subSystem = word(PCICFG_SUBSYSTEM_ID);
+    const uint8_t revision = c != nullptr ? c[PCICFG_REVISION] : 0;
     const std::u16string normal =
         r.vendorId == 0x104C && r.deviceId == 0x8231 && g_state.osKind == 4
             ? Format(

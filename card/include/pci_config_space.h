@@ -53,6 +53,9 @@
 #define PCICFG_PREFETCH_LIMIT_UPPER 0x2Cu
 #define PCICFG_BRIDGE_ROM 0x38u
 
+/* Type 2: a CardBus bridge. */
+#define PCICFG_CARDBUS_BAR_COUNT 1u
+
 /* Command register bits. */
 #define PCICFG_COMMAND_IO 0x1u
 #define PCICFG_COMMAND_MEMORY 0x2u
