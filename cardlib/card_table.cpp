@@ -3,25 +3,8 @@
 #include "library_state.h"
 #include "os_services.h"
 #include "tarvex_card.h"
-#include "tarvex_mmio.h"
 
 using ortex::g_state;
-
-namespace {
-
-uint8_t* RegisterAt(int32_t reg) {
-    const uint32_t r = static_cast<uint32_t>(reg) & 0xFF;
-    if (g_state.curBase == nullptr || r == TARVEX_REG_CONTROL) return nullptr;
-    return g_state.curBase + TarvexRegisterOffset(r);
-}
-
-// The process-wide kind alone would let an access to a 494f card go without its
-// delay after the device search last found a 0101 card; the card loses it then.
-bool Kind2Delay() {
-    return g_state.devKind == TARVEX_KIND2 || g_state.curKind == TARVEX_KIND2;
-}
-
-}  // namespace
 
 uint8_t* MapCard(const DeviceRecord& d) {
     MapRequest& request = g_state.mapRequest;
@@ -29,22 +12,6 @@ uint8_t* MapCard(const DeviceRecord& d) {
     request.physAddr = d.bar[0] & ~uint64_t{TARVEX_BAR_FLAG_BITS};
     if (request.physAddr == 0) return nullptr;
     return MapPhysToLin(&request);
-}
-
-int32_t ReadCurrent(int32_t reg) {
-    uint8_t* address = RegisterAt(reg);
-    if (address == nullptr) return 1;
-    const uint8_t v = MmioRead8(address);
-    if (Kind2Delay()) WaitMicroseconds(TARVEX_KIND2_READ_DELAY_US);
-    return v;
-}
-
-int32_t WriteCurrent(int32_t reg, int32_t value) {
-    uint8_t* address = RegisterAt(reg);
-    if (address == nullptr) return 1;
-    MmioWrite8(address, static_cast<uint8_t>(value & 0xFF));
-    if (Kind2Delay()) WaitMicroseconds(g_state.wr2wrDelay);
-    return 0;
 }
 
 DeviceRecord* FindCard(int i) {

@@ -11,6 +11,7 @@ struct CardSlot {
     uint8_t* base;         // the card's mapped register window
     uint8_t id;            // equal to the slot's index
     int32_t valid;         // 1 while the slot holds an open card
+    int32_t kind;          // of the card's device ID, kept so that an access need not look it up
 };
 
 // The longest write delay Ortex_setwr2wrdly takes: one second.
@@ -20,12 +21,6 @@ constexpr double kMaxWriteDelayUs = 1e6;
 // the driver cannot map it, or when its BAR0 is zero (never assigned), which is not
 // mapped at all.
 uint8_t* MapCard(const DeviceRecord& d);
-
-// A register access through curBase; 1 when there is no window or the register
-// (taken modulo 256) is 255. The delay of kind 2 follows when the current window is
-// a kind 2 card or devKind is 2.
-int32_t ReadCurrent(int32_t reg);
-int32_t WriteCurrent(int32_t reg, int32_t value);
 
 // The i-th card (from 0) in device order: every 0x0101 card in list order, then
 // every 0x494F card. Sets devKind to the kind of the card found.

@@ -5,6 +5,7 @@
 #include "library_state.h"
 #include "ortex.h"
 #include "ortex_ext.h"
+#include "register_access.h"
 #include "registry_pass.h"
 #include "tarvex_card.h"
 #include "tarvex_mmio.h"
@@ -13,11 +14,12 @@ using ortex::g_state;
 
 namespace {
 
-// Points curBase at the slot's window when `id` names an open card.
+// Makes the slot's window current when `id` names an open card.
 bool Select(int32_t id) {
     if (id < 0 || id > 3 || g_state.cardTable[id].valid != 1) return false;
-    g_state.curBase = g_state.cardTable[id].base;
-    g_state.curKind = TarvexKindOf(g_state.cardTable[id].device->deviceId);
+    const CardSlot& slot = g_state.cardTable[id];
+    g_state.curBase = slot.base;
+    g_state.curKind = slot.kind;
     return true;
 }
 
@@ -41,7 +43,7 @@ int32_t ORTEX_CALL Ortex_open2(void) {
         g_state.curKind = g_state.devKind;
         const uint8_t v = MmioRead8(base + TarvexRegisterOffset(TARVEX_REG_DIRECTION));
         const auto id = static_cast<uint8_t>(TarvexCardId(v));
-        g_state.cardTable[id] = CardSlot{d, base, id, 1};
+        g_state.cardTable[id] = CardSlot{d, base, id, 1, TarvexKindOf(d->deviceId)};
         for (int earlier = 0; earlier < i; ++earlier) {
             CardOutcome& outcome = g_state.cardOutcomes[earlier];
             if (outcome.state == ORTEX_CARD_FILED && outcome.cardId == id)
@@ -58,7 +60,7 @@ int32_t ORTEX_CALL Ortex_close2(void) {
     ShutdownZynDrvX();
     g_state.curBase = nullptr;
     g_state.curKind = 0;
-    for (CardSlot& slot : g_state.cardTable) slot = CardSlot{nullptr, nullptr, 0, 0};
+    for (CardSlot& slot : g_state.cardTable) slot = CardSlot{nullptr, nullptr, 0, 0, 0};
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include "discovery.h"
 #include "library_state.h"
 #include "ortex.h"
+#include "register_access.h"
 #include "registry_pass.h"
 #include "tarvex_card.h"
 #include "tarvex_mmio.h"

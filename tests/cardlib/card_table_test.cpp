@@ -32,6 +32,7 @@ TEST(CardTable, EmptyWhenLoaded) {
         EXPECT_EQ(slot.device, nullptr);
         EXPECT_EQ(slot.base, nullptr);
         EXPECT_EQ(slot.valid, 0);
+        EXPECT_EQ(slot.kind, 0);
     }
     EXPECT_EQ(g_state.curBase, nullptr);
     EXPECT_EQ(g_state.curKind, 0);
@@ -46,6 +47,8 @@ TEST(CardTable, CurrentWindowFollowsTheAccesses) {
     EXPECT_EQ(g_state.curBase, g_state.cardTable[1].base)
         << "the last card mapped: the 494f card, ID 1";
     EXPECT_EQ(g_state.curKind, 2);
+    EXPECT_EQ(g_state.cardTable[0].kind, 1) << "each slot keeps its card's kind";
+    EXPECT_EQ(g_state.cardTable[1].kind, 2);
     EXPECT_EQ(g_state.mapRequest.length, 0x400u);
     EXPECT_EQ(g_state.mapRequest.physAddr, 0xfebff000u);
     EXPECT_EQ(g_state.usPerTick, UsPerTick());
