@@ -17,9 +17,14 @@
 #include <vector>
 
 #include "card_table.h"
+#include "library_state.h"
 #include "ortex.h"
+#include "ortex_ext.h"
+#include "pci_config_space.h"
 #include "tarvex_card.h"
 #include "tarvex_mmio.h"
+
+using ortex::g_state;
 
 namespace {
 
@@ -29,12 +34,16 @@ void WriteFunction(const fs::path& devices, const char* name, uint16_t deviceId,
                    uint32_t length, char directionRegister) {
     const fs::path dir = devices / name;
     fs::create_directories(dir);
-    std::vector<char> config(256, 0);
-    config[0] = static_cast<char>(TARVEX_VENDOR_ID & 0xFF),
-    config[1] = static_cast<char>(TARVEX_VENDOR_ID >> 8);
-    config[2] = static_cast<char>(deviceId), config[3] = static_cast<char>(deviceId >> 8);
-    for (size_t i = 0; i < 4; ++i) config[0x10 + i] = static_cast<char>(bar0 >> (8 * i));
-    std::ofstream(dir / "config", std::ios::binary).write(config.data(), 256);
+    std::vector<char> config(PCICFG_SPACE_SIZE, 0);
+    config[PCICFG_VENDOR_ID] = static_cast<char>(TARVEX_VENDOR_ID & 0xFF);
+    config[PCICFG_VENDOR_ID + 1] = static_cast<char>(TARVEX_VENDOR_ID >> 8);
+    config[PCICFG_DEVICE_ID] = static_cast<char>(deviceId);
+    config[PCICFG_DEVICE_ID + 1] = static_cast<char>(deviceId >> 8);
+    // The driver layer maps a window only while its memory decoding is on.
+    config[PCICFG_COMMAND] = static_cast<char>(PCICFG_COMMAND_MEMORY);
+    for (size_t i = 0; i < 4; ++i) config[PCICFG_BAR0 + i] = static_cast<char>(bar0 >> (8 * i));
+    std::ofstream(dir / "config", std::ios::binary)
+        .write(config.data(), static_cast<std::streamsize>(config.size()));
     char line[96];
     std::snprintf(line, sizeof line, "0x%016x 0x%016x 0x0000000000040200\n", bar0,
                   bar0 + length - 1);
@@ -46,9 +55,26 @@ void WriteFunction(const fs::path& devices, const char* name, uint16_t deviceId,
         .write(window.data(), static_cast<std::streamsize>(window.size()));
 }
 
+// Why the cards below did not open, as the library says it; "" once they are open.
+std::string OpenFailure() {
+    if (Ortex_open2() == 0 && g_state.cardTable[0].valid == 1 && g_state.cardTable[1].valid == 1)
+        return "";
+    std::string failure = "cannot open the fake cards";
+    if (Ortex_ext_cardcount() == 0) return failure + ": " + Ortex_ext_scanerror();
+    for (int32_t position = 0; position < Ortex_ext_cardcount(); ++position) {
+        OrtexCardStatus card{};
+        card.size = sizeof card;
+        if (Ortex_ext_cardstatus(position, &card) == 0 && card.state != ORTEX_CARD_FILED)
+            failure += "; card " + std::to_string(position) + " in state " +
+                       std::to_string(card.state) + ": " + card.detail;
+    }
+    return failure;
+}
+
 // Card ID 0: a 0101 card; card ID 1: a 494f card (their register 6 reads 0 and 0x08).
-bool OpenBench() {
-    static const bool opened = [] {
+// The tree is removed once the cards are mapped: the windows stay.
+bool Opened(benchmark::State& state) {
+    static const std::string failure = [] {
         const fs::path root =
             fs::temp_directory_path() / ("tarvex-bench-" + std::to_string(::getpid()));
         const fs::path devices = root / "sys/bus/pci/devices";
@@ -58,33 +84,37 @@ bool OpenBench() {
                       static_cast<char>(TARVEX_ID_BIT_LOW));
         ::setenv("ZYNDRVX_ROOT", root.c_str(), 1);
         ::unsetenv("TARVEX_SIM");
-        return Ortex_open2() == 0 && g_cardTable[0].valid == 1 && g_cardTable[1].valid == 1;
+        std::string why = OpenFailure();
+        std::error_code ignored;
+        fs::remove_all(root, ignored);
+        return why;
     }();
-    return opened;
+    if (!failure.empty()) state.SkipWithError(failure.c_str());
+    return failure.empty();
 }
 
 void BM_In2(benchmark::State& state) {
-    if (!OpenBench()) return state.SkipWithError("cannot open the fake cards");
-    g_devKind = 1;
+    if (!Opened(state)) return;
+    g_state.devKind = 1;
     for (auto _ : state) benchmark::DoNotOptimize(Ortex_in2(0, 3));
 }
 
 void BM_Out2(benchmark::State& state) {
-    if (!OpenBench()) return state.SkipWithError("cannot open the fake cards");
-    g_devKind = 1;
+    if (!Opened(state)) return;
+    g_state.devKind = 1;
     int32_t v = 0;
     for (auto _ : state) Ortex_out2(0, 3, ++v);
 }
 
 void BM_RawLoad(benchmark::State& state) {
-    if (!OpenBench()) return state.SkipWithError("cannot open the fake cards");
-    uint8_t* reg = g_cardTable[0].base + 4 * 3;
+    if (!Opened(state)) return;
+    uint8_t* reg = g_state.cardTable[0].base + 4 * 3;
     for (auto _ : state) benchmark::DoNotOptimize(MmioRead8(reg));
 }
 
 void BM_RawStore(benchmark::State& state) {
-    if (!OpenBench()) return state.SkipWithError("cannot open the fake cards");
-    uint8_t* reg = g_cardTable[0].base + 4 * 3;
+    if (!Opened(state)) return;
+    uint8_t* reg = g_state.cardTable[0].base + 4 * 3;
     uint8_t v = 0;
     for (auto _ : state) MmioWrite8(reg, ++v);
 }
@@ -117,17 +147,17 @@ double DelayOf(const benchmark::State& state) {
 }
 
 void BM_WaitMicroseconds(benchmark::State& state) {
-    if (!OpenBench()) return state.SkipWithError("cannot open the fake cards");
+    if (!Opened(state)) return;
     const double delay = DelayOf(state);
     TimeAgainstDelay(state, delay, [delay] { WaitMicroseconds(delay); });
 }
 
 void BM_Out2Kind2(benchmark::State& state) {
-    if (!OpenBench()) return state.SkipWithError("cannot open the fake cards");
-    g_wr2wrDelay = DelayOf(state);
+    if (!Opened(state)) return;
+    g_state.wr2wrDelay = DelayOf(state);
     int32_t v = 0;
-    TimeAgainstDelay(state, g_wr2wrDelay, [&v] { Ortex_out2(1, 3, ++v); });
-    g_wr2wrDelay = 1.0;
+    TimeAgainstDelay(state, g_state.wr2wrDelay, [&v] { Ortex_out2(1, 3, ++v); });
+    g_state.wr2wrDelay = 1.0;
 }
 
 BENCHMARK(BM_In2);

@@ -14,13 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "discovery.h"
+#include "library_state.h"
 #include "ortex_ext.h"
 #include "reg_file.h"
 #include "registry_generator.h"
 #include "registry_os_services.h"
 #include "registry_pass.h"
 #include "tarvex_card.h"
+
+using ortex::g_state;
 
 namespace {
 
@@ -49,13 +51,13 @@ class Records {
         }
         Use(n);
     }
-    ~Records() { g_deviceList = {}; }
+    ~Records() { g_state.deviceList = {}; }
 
     // The first n records as the device list.
     void Use(size_t n) {
         for (size_t i = 0; i + 1 < records_.size(); ++i)
             records_[i]->next = i + 1 < n ? records_[i + 1].get() : nullptr;
-        g_deviceList = {records_.front().get(), records_[n - 1].get()};
+        g_state.deviceList = {records_.front().get(), records_[n - 1].get()};
     }
 
     // The registry Windows of `layout` keeps for these records.
@@ -92,7 +94,7 @@ void BM_RegistryPassOneId(benchmark::State& state, tarvexreg::RegistryLayout lay
     Records records(n, kVendor, kDevice);
     const tarvexreg::Registry registry = records.Registry(layout);
     UseRegistry(&registry);
-    g_osKind = osKind;
+    g_state.osKind = osKind;
     for (auto _ : state) AnnotateFromRegistry();
     UseRegistry(nullptr);
     if (!records.AllAnnotated()) state.SkipWithError("a record was not found in the registry");
@@ -115,8 +117,8 @@ void BM_RegFileInstances(benchmark::State& state) {
         text += device + instance + device + std::to_string(i) + "\\Control]\n\n";
     }
     Records records(n, kVendor, kDevice);
-    g_deviceList.head = g_deviceList.tail;  // the last record alone
-    g_osKind = 3;
+    g_state.deviceList.head = g_state.deviceList.tail;  // the last record alone
+    g_state.osKind = 3;
     for (auto _ : state) {
         tarvexreg::Registry registry;
         std::string error;
@@ -126,7 +128,7 @@ void BM_RegFileInstances(benchmark::State& state) {
         AnnotateFromRegistry();
         UseRegistry(nullptr);
     }
-    if (g_deviceList.head->inRegistry != 1) state.SkipWithError("the record was not found");
+    if (g_state.deviceList.head->inRegistry != 1) state.SkipWithError("the record was not found");
     state.SetComplexityN(state.range(0));
 }
 

@@ -10,8 +10,11 @@
 #include <vector>
 
 #include "card_table.h"
+#include "library_state.h"
 #include "tarvex_mmio.h"
 #include "zyndrvx.h"
+
+using ortex::g_state;
 
 namespace {
 
@@ -63,7 +66,7 @@ int main(int argc, char** argv) {
     });
     LARGE_INTEGER f;
     QueryPerformanceFrequency(&f);
-    g_usPerTick = 1e6 / static_cast<double>(static_cast<uint32_t>(f.QuadPart));
+    g_state.usPerTick = 1e6 / static_cast<double>(static_cast<uint32_t>(f.QuadPart));
     Report("WaitMicroseconds(1.0) overshoot", [] {
         const double start = Now();
         WaitMicroseconds(1.0);

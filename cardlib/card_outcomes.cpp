@@ -1,18 +1,17 @@
 #include "card_outcomes.h"
 
 #include "ortex_ext.h"
+#include "pci_config_space.h"
 #include "tarvex_card.h"
 #include "zyndrvx.h"
-
-CardOutcome g_cardOutcomes[4] = {{ORTEX_CARD_NOT_EXAMINED, -1, ""},
-                                 {ORTEX_CARD_NOT_EXAMINED, -1, ""},
-                                 {ORTEX_CARD_NOT_EXAMINED, -1, ""},
-                                 {ORTEX_CARD_NOT_EXAMINED, -1, ""}};
 
 CardOutcome UnmappedOutcome(const DeviceRecord& d) {
     if ((d.bar[0] & ~uint32_t{TARVEX_BAR_FLAG_BITS}) != 0)
         return {ORTEX_CARD_MAP_FAILED, -1, ZynDrvXLastError()};
     // A 64-bit memory BAR0 whose upper half is set was recorded as 0 by the scan.
-    const bool above4G = (d.configWords[4] & 7) == 4 && d.configWords[5] != 0;
+    const uint32_t bar0 = d.configWords[PCICFG_BAR0 / 4];
+    const uint32_t upper = d.configWords[PCICFG_BAR0 / 4 + 1];
+    const bool above4G =
+        (bar0 & (PCICFG_BAR_IO | PCICFG_BAR_TYPE_MASK)) == PCICFG_BAR_TYPE_64 && upper != 0;
     return {above4G ? ORTEX_CARD_BAR0_ABOVE_4G : ORTEX_CARD_BAR0_UNASSIGNED, -1, ""};
 }

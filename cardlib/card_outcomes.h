@@ -13,9 +13,5 @@ struct CardOutcome {
     std::string detail;
 };
 
-// Indexed by position in device order, 0-3; the cards after the fourth are never
-// examined.
-extern CardOutcome g_cardOutcomes[4];
-
 // Why a card whose window MapCard could not give was not filed.
 CardOutcome UnmappedOutcome(const DeviceRecord& d);

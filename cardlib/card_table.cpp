@@ -1,54 +1,17 @@
 #include "card_table.h"
 
+#include "library_state.h"
 #include "os_services.h"
 #include "tarvex_card.h"
-#include "tarvex_mmio.h"
 
-namespace {
-
-uint8_t* RegisterAt(int32_t reg) {
-    const uint32_t r = static_cast<uint32_t>(reg) & 0xFF;
-    if (g_curBase == nullptr || r == TARVEX_REG_CONTROL) return nullptr;
-    return g_curBase + TarvexRegisterOffset(r);
-}
-
-// The process-wide kind alone would let an access to a 494f card go without its
-// delay after the device search last found a 0101 card; the card loses it then.
-bool Kind2Delay() {
-    return g_devKind == TARVEX_KIND2 || g_curKind == TARVEX_KIND2;
-}
-
-}  // namespace
-
-CardSlot g_cardTable[4] = {};
-uint8_t* g_curBase = nullptr;
-int32_t g_curKind = 0;
-int32_t g_devKind = 0;
-double g_usPerTick = 0.0;
-double g_wr2wrDelay = TARVEX_KIND2_WRITE_DELAY_US;
-MapRequest g_mapRequest = {};
+using ortex::g_state;
 
 uint8_t* MapCard(const DeviceRecord& d) {
-    g_mapRequest.length = TarvexWindowLength(g_devKind);
-    g_mapRequest.physAddr = d.bar[0] & ~uint64_t{TARVEX_BAR_FLAG_BITS};
-    if (g_mapRequest.physAddr == 0) return nullptr;
-    return MapPhysToLin(&g_mapRequest);
-}
-
-int32_t ReadCurrent(int32_t reg) {
-    uint8_t* address = RegisterAt(reg);
-    if (address == nullptr) return 1;
-    const uint8_t v = MmioRead8(address);
-    if (Kind2Delay()) WaitMicroseconds(TARVEX_KIND2_READ_DELAY_US);
-    return v;
-}
-
-int32_t WriteCurrent(int32_t reg, int32_t value) {
-    uint8_t* address = RegisterAt(reg);
-    if (address == nullptr) return 1;
-    MmioWrite8(address, static_cast<uint8_t>(value & 0xFF));
-    if (Kind2Delay()) WaitMicroseconds(g_wr2wrDelay);
-    return 0;
+    MapRequest& request = g_state.mapRequest;
+    request.length = TarvexWindowLength(g_state.devKind);
+    request.physAddr = d.bar[0] & ~uint64_t{TARVEX_BAR_FLAG_BITS};
+    if (request.physAddr == 0) return nullptr;
+    return MapPhysToLin(&request);
 }
 
 DeviceRecord* FindCard(int i) {
@@ -59,7 +22,7 @@ DeviceRecord* FindCard(int i) {
             DeviceRecord* d = FindDevice(TARVEX_VENDOR_ID, deviceId, n);
             if (d == nullptr) break;
             if (j == i) {
-                g_devKind = kind;
+                g_state.devKind = kind;
                 return d;
             }
             ++j;
@@ -71,7 +34,7 @@ DeviceRecord* FindCard(int i) {
 void SetTickLength() {
     int64_t frequency = 0;
     OsQueryPerformanceFrequency(frequency);
-    g_usPerTick = 1000000.0 / static_cast<double>(static_cast<uint32_t>(frequency));
+    g_state.usPerTick = 1000000.0 / static_cast<double>(static_cast<uint32_t>(frequency));
 }
 
 void WaitMicroseconds(double d) {
@@ -81,7 +44,7 @@ void WaitMicroseconds(double d) {
     for (;;) {
         int64_t now = 0;
         OsQueryPerformanceCounter(now);
-        const double elapsed = static_cast<double>(now - start) * g_usPerTick;
+        const double elapsed = static_cast<double>(now - start) * g_state.usPerTick;
         if (elapsed >= d) return;
     }
 }

@@ -1,5 +1,6 @@
 // The records of the PCI discovery: one DeviceRecord per function found, one
-// BusRecord per bus of the tree, and the process-wide list that owns them.
+// BusRecord per bus of the tree, and the list that owns them (the library's state
+// holds the one list of the process).
 #pragma once
 
 #include <cstdint>
@@ -57,9 +58,6 @@ struct DeviceList {
     DeviceRecord* head;
     DeviceRecord* tail;
 };
-
-extern BusRecord g_rootBus;
-extern DeviceList g_deviceList;
 
 // The n-th record (n from 1) with these IDs in list order; none for n = 0.
 DeviceRecord* FindDevice(uint16_t vendorId, uint16_t deviceId, uint32_t n);

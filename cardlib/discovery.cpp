@@ -1,30 +1,19 @@
 #include "discovery.h"
 
 #include <algorithm>
-#include <bitset>
 #include <new>
 #include <string>
 
+#include "library_state.h"
 #include "os_services.h"
 #include "pci_config.h"
 #include "pci_config_space.h"
 #include "zyndrvx.h"
 #include "zyndrvx_ext.h"
 
-int32_t g_osKind = 0;
+using ortex::g_state;
 
 namespace {
-
-bool s_treeBuilt = false;
-std::string s_scanError;
-// Bytes of configuration space each record copies: all of it, or the header alone
-// for a tool that prints header fields.
-unsigned s_configBytes = PCICFG_SPACE_SIZE;
-
-// Bus numbers scanned in this tree. Firmware data can route a bridge back to a bus
-// already on the way down (or to the same bus twice); each number is scanned once,
-// which also bounds the depth at 256 buses.
-std::bitset<256> s_busScanned;
 
 constexpr uint32_t kClassPciBridge = 0x0604;
 constexpr uint32_t kClassCardBusBridge = 0x0607;
@@ -59,12 +48,17 @@ uint8_t ReadByte(uint8_t bus, uint8_t devfn, uint8_t offset) {
     return v;
 }
 
+uint8_t BarOffset(int k) {
+    return static_cast<uint8_t>(PCICFG_BAR0 + PCICFG_BAR_STRIDE * static_cast<unsigned>(k));
+}
+
 void Append(BusRecord& b, DeviceRecord* r) {
-    if (g_deviceList.tail != nullptr)
-        g_deviceList.tail->next = r;
+    DeviceList& list = g_state.deviceList;
+    if (list.tail != nullptr)
+        list.tail->next = r;
     else
-        g_deviceList.head = r;
-    g_deviceList.tail = r;
+        list.head = r;
+    list.tail = r;
 
     DeviceRecord** link = &b.firstDevice;
     while (*link != nullptr) link = &(*link)->nextOnBus;
@@ -75,7 +69,7 @@ void Append(BusRecord& b, DeviceRecord* r) {
 // header type does not fit its class.
 std::unique_ptr<DeviceRecord> ReadFunction(BusRecord& b, uint8_t devfn, uint8_t header) {
     uint32_t id;
-    if (CfgReadDword(b.number, devfn, 0x00, &id) != 0 || IsAbsentId(id)) return nullptr;
+    if (CfgReadDword(b.number, devfn, PCICFG_VENDOR_ID, &id) != 0 || IsAbsentId(id)) return nullptr;
 
     std::unique_ptr<DeviceRecord> r(new (std::nothrow) DeviceRecord{});
     if (!r) return nullptr;
@@ -84,13 +78,13 @@ std::unique_ptr<DeviceRecord> ReadFunction(BusRecord& b, uint8_t devfn, uint8_t 
     r->vendorId = static_cast<uint16_t>(id);
     r->deviceId = static_cast<uint16_t>(id >> 16);
 
-    const uint32_t sub = ReadDword(b.number, devfn, 0x2C);
+    const uint32_t sub = ReadDword(b.number, devfn, PCICFG_SUBSYSTEM_VENDOR_ID);
     r->subVendorId = static_cast<uint16_t>(sub);
     r->subSystemId = static_cast<uint16_t>(sub >> 16);
 
     r->config.reset(new (std::nothrow) uint8_t[256]{});
     if (!r->config) return nullptr;
-    for (unsigned offset = 0; offset < s_configBytes; offset += 4) {
+    for (unsigned offset = 0; offset < g_state.configBytes; offset += 4) {
         uint32_t word;
         if (CfgReadDword(b.number, devfn, static_cast<uint8_t>(offset), &word) != 0) break;
         r->configWords[offset / 4] = word;
@@ -98,30 +92,33 @@ std::unique_ptr<DeviceRecord> ReadFunction(BusRecord& b, uint8_t devfn, uint8_t 
             r->config[offset + i] = static_cast<uint8_t>(word >> (8 * i));
     }
 
-    r->flags = (ReadByte(b.number, devfn, 0x04) >> 2) & 1;
-    r->classCode = ReadDword(b.number, devfn, 0x08) >> 8;
+    r->flags = (ReadByte(b.number, devfn, PCICFG_COMMAND) & PCICFG_COMMAND_MASTER) != 0 ? 1 : 0;
+    r->classCode =
+        ReadDword(b.number, devfn, PCICFG_REVISION) >> 8;  // the class above the revision
     const uint32_t cls = r->classCode >> 8;
     r->headerType = header;
 
-    switch (header & 0x7F) {
-        case 0: {
+    switch (header & PCICFG_HEADER_LAYOUT_MASK) {
+        case PCICFG_HEADER_TYPE_DEVICE: {
             if (cls == kClassPciBridge) return nullptr;
-            r->irqLine = ReadByte(b.number, devfn, 0x3D) != 0 ? ReadByte(b.number, devfn, 0x3C) : 0;
-            ReadBars(*r, 6);
-            const uint32_t rom = ReadDword(b.number, devfn, 0x30);
+            r->irqLine = ReadByte(b.number, devfn, PCICFG_INTERRUPT_PIN) != 0
+                             ? ReadByte(b.number, devfn, PCICFG_INTERRUPT_LINE)
+                             : 0;
+            ReadBars(*r, PCICFG_BAR_COUNT);
+            const uint32_t rom = ReadDword(b.number, devfn, PCICFG_ROM);
             r->romBase = rom == 0xFFFFFFFF ? 0 : rom;
             break;
         }
-        case 1: {
+        case PCICFG_HEADER_TYPE_BRIDGE: {
             if (cls != kClassPciBridge) return nullptr;
-            ReadBars(*r, 2);
-            const uint32_t rom = ReadDword(b.number, devfn, 0x38);
+            ReadBars(*r, PCICFG_BRIDGE_BAR_COUNT);
+            const uint32_t rom = ReadDword(b.number, devfn, PCICFG_BRIDGE_ROM);
             r->romBase = rom == 0xFFFFFFFF ? 0 : rom;
             break;
         }
-        case 2:
+        case PCICFG_HEADER_TYPE_CARDBUS:
             if (cls != kClassCardBusBridge) return nullptr;
-            ReadBars(*r, 1);
+            ReadBars(*r, PCICFG_CARDBUS_BAR_COUNT);
             break;
         default:
             return nullptr;
@@ -135,9 +132,9 @@ std::unique_ptr<DeviceRecord> ReadFunction(BusRecord& b, uint8_t devfn, uint8_t 
 void ScanOtherRootBuses() {
     uint8_t roots[256];
     const uint32_t count = std::min<uint32_t>(ZynDrvXRootBuses(roots, 256), 256);
-    BusRecord* last = &g_rootBus;
+    BusRecord* last = &g_state.rootBus;
     for (uint32_t i = 0; i < count; ++i) {
-        if (s_busScanned.test(roots[i])) continue;
+        if (g_state.busScanned.test(roots[i])) continue;
         auto* root = new (std::nothrow) BusRecord{};
         if (root == nullptr) continue;
         root->number = root->primary = root->secondary = roots[i];
@@ -159,27 +156,27 @@ void DetectOsKind() {
     OsVersionInfo info{};
     info.dwOSVersionInfoSize = sizeof info;
     if (!OsGetVersion(info)) return;
-    g_osKind = OsKindFromVersion(info.dwMajorVersion, info.dwMinorVersion, g_osKind);
+    g_state.osKind = OsKindFromVersion(info.dwMajorVersion, info.dwMinorVersion, g_state.osKind);
 }
 
 void ReadBars(DeviceRecord& r, int count) {
     const uint8_t bus = r.bus->number;
     const uint8_t devfn = static_cast<uint8_t>(r.devfn);
     for (int k = 0; k < count; ++k) {
-        const uint32_t v = ReadDword(bus, devfn, static_cast<uint8_t>(0x10 + 4 * k));
+        const uint32_t v = ReadDword(bus, devfn, BarOffset(k));
         if (v == 0xFFFFFFFF) continue;
         r.bar[k] = v;
-        if ((v & 7) == 4) {
+        if ((v & (PCICFG_BAR_IO | PCICFG_BAR_TYPE_MASK)) == PCICFG_BAR_TYPE_64) {
             // A 64-bit memory BAR: a window above 4 GiB cannot be reached, so it is
             // recorded as 0. The upper half's own entry stays 0.
             ++k;
-            if (ReadDword(bus, devfn, static_cast<uint8_t>(0x10 + 4 * k)) != 0) r.bar[k - 1] = 0;
+            if (ReadDword(bus, devfn, BarOffset(k)) != 0) r.bar[k - 1] = 0;
         }
     }
 }
 
 int ScanBus(BusRecord& b) {
-    s_busScanned.set(b.number);
+    g_state.busScanned.set(b.number);
     int highest = b.secondary;
     bool multi = false;
 
@@ -187,8 +184,9 @@ int ScanBus(BusRecord& b) {
         const bool functionZero = devfn % 8 == 0;
         if (!functionZero && !multi) continue;
         uint8_t header;
-        if (CfgReadByte(b.number, static_cast<uint8_t>(devfn), 0x0E, &header) != 0) continue;
-        if (functionZero) multi = (header & 0x80) != 0;
+        if (CfgReadByte(b.number, static_cast<uint8_t>(devfn), PCICFG_HEADER_TYPE, &header) != 0)
+            continue;
+        if (functionZero) multi = (header & PCICFG_HEADER_MULTIFUNCTION) != 0;
         std::unique_ptr<DeviceRecord> r = ReadFunction(b, static_cast<uint8_t>(devfn), header);
         if (r) Append(b, r.release());
     }
@@ -207,20 +205,22 @@ int ScanBus(BusRecord& b) {
         child->primary = b.secondary;
         child->subordinate = 0xFF;
 
-        const uint32_t numbers = ReadDword(b.number, static_cast<uint8_t>(d->devfn), 0x18);
+        // The primary, secondary and subordinate bus numbers, one byte each from the low end.
+        const uint32_t numbers =
+            ReadDword(b.number, static_cast<uint8_t>(d->devfn), PCICFG_PRIMARY_BUS);
         if ((numbers & 0xFFFFFF) != 0) {
             // Numbered by the firmware: scan under the numbers it gave.
             child->primary = static_cast<uint8_t>(numbers);
             child->secondary = static_cast<uint8_t>(numbers >> 8);
             child->subordinate = static_cast<uint8_t>(numbers >> 16);
             child->number = child->secondary;
-            if (!s_busScanned.test(child->number)) {
+            if (!g_state.busScanned.test(child->number)) {
                 const int h = ScanBus(*child);
                 if (h > highest) highest = h;
             }
         } else {
             // Not numbered: scan under the next free number; the bridge is not written.
-            if (!s_busScanned.test(child->number)) highest = ScanBus(*child);
+            if (!g_state.busScanned.test(child->number)) highest = ScanBus(*child);
             child->subordinate = static_cast<uint8_t>(highest);
         }
     }
@@ -228,30 +228,31 @@ int ScanBus(BusRecord& b) {
 }
 
 bool TreeBuilt() {
-    return s_treeBuilt;
+    return g_state.treeBuilt;
 }
 
 const std::string& ScanError() {
-    return s_scanError;
+    return g_state.scanError;
 }
 
 void PrepareDiscovery() {
     DetectOsKind();
-    if (s_treeBuilt) return;
+    if (g_state.treeBuilt) return;
     const bool started = InitializeZynDrvX() == 1;
     const std::string startError = started ? "" : ZynDrvXLastError();
-    g_rootBus = BusRecord{};
-    s_busScanned.reset();
+    g_state.rootBus = BusRecord{};
+    g_state.busScanned.reset();
     ForgetReadFailures();
-    g_rootBus.subordinate = static_cast<uint8_t>(ScanBus(g_rootBus));
+    g_state.rootBus.subordinate = static_cast<uint8_t>(ScanBus(g_state.rootBus));
     ScanOtherRootBuses();
-    if (g_deviceList.head == nullptr) s_scanError = started ? ReadFailure() : startError;
+    if (g_state.deviceList.head == nullptr)
+        g_state.scanError = started ? ReadFailure() : startError;
     if (started) RemoveZynDrvXDriver();
-    s_treeBuilt = true;
+    g_state.treeBuilt = true;
 }
 
 void PrepareHeaderDiscovery() {
-    s_configBytes = PCICFG_HEADER_SIZE;
+    g_state.configBytes = PCICFG_HEADER_SIZE;
     PrepareDiscovery();
-    s_configBytes = PCICFG_SPACE_SIZE;
+    g_state.configBytes = PCICFG_SPACE_SIZE;
 }

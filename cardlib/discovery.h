@@ -6,12 +6,9 @@
 
 #include "device_records.h"
 
-// 0: Windows 95/98/NT 4.0, 1: Me, 3: 2000/XP/2003, 4: Vista and later (2 is never set).
-extern int32_t g_osKind;
-
-// Sets g_osKind; on the first call in the process also starts the driver, scans the
-// tree from bus 0, then the trees of the other root buses the platform reports (as
-// siblings of g_rootBus), and removes the driver again.
+// Sets the state's osKind; on the first call in the process also starts the driver,
+// scans the tree from bus 0, then the trees of the other root buses the platform
+// reports (as siblings of rootBus), and removes the driver again.
 void PrepareDiscovery();
 
 // PrepareDiscovery, but when it builds the tree each record copies only the first
@@ -25,7 +22,7 @@ bool TreeBuilt();
 // Why the scan found no function, in the driver layer's words; "" when it found some.
 const std::string& ScanError();
 
-// Sets g_osKind from the OS version; it keeps its value when the query fails.
+// Sets osKind from the OS version; it keeps its value when the query fails.
 void DetectOsKind();
 
 // The OS kind for a version; `previous` is kept for versions below 5 with a minor
@@ -36,5 +33,5 @@ int32_t OsKindFromVersion(uint32_t major, uint32_t minor, int32_t previous);
 // b's subtree. A bus number is scanned at most once per tree.
 int ScanBus(BusRecord& b);
 
-// Reads `count` BARs of r from offset 0x10 into r.bar.
+// Reads `count` BARs of r from BAR0 on into r.bar.
 void ReadBars(DeviceRecord& r, int count);

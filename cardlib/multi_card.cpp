@@ -2,19 +2,24 @@
 #include "card_outcomes.h"
 #include "card_table.h"
 #include "discovery.h"
+#include "library_state.h"
 #include "ortex.h"
 #include "ortex_ext.h"
+#include "register_access.h"
 #include "registry_pass.h"
 #include "tarvex_card.h"
 #include "tarvex_mmio.h"
 
+using ortex::g_state;
+
 namespace {
 
-// Points g_curBase at the slot's window when `id` names an open card.
+// Makes the slot's window current when `id` names an open card.
 bool Select(int32_t id) {
-    if (id < 0 || id > 3 || g_cardTable[id].valid != 1) return false;
-    g_curBase = g_cardTable[id].base;
-    g_curKind = TarvexKindOf(g_cardTable[id].device->deviceId);
+    if (id < 0 || id > 3 || g_state.cardTable[id].valid != 1) return false;
+    const CardSlot& slot = g_state.cardTable[id];
+    g_state.curBase = slot.base;
+    g_state.curKind = slot.kind;
     return true;
 }
 
@@ -31,19 +36,20 @@ int32_t ORTEX_CALL Ortex_open2(void) {
         if (d == nullptr) continue;
         uint8_t* base = MapCard(*d);
         if (base == nullptr) {  // not read, not filed, and not current
-            g_cardOutcomes[i] = UnmappedOutcome(*d);
+            g_state.cardOutcomes[i] = UnmappedOutcome(*d);
             continue;
         }
-        g_curBase = base;
-        g_curKind = g_devKind;
+        g_state.curBase = base;
+        g_state.curKind = g_state.devKind;
         const uint8_t v = MmioRead8(base + TarvexRegisterOffset(TARVEX_REG_DIRECTION));
         const auto id = static_cast<uint8_t>(TarvexCardId(v));
-        g_cardTable[id] = CardSlot{d, base, id, 1};
-        for (int earlier = 0; earlier < i; ++earlier)
-            if (g_cardOutcomes[earlier].state == ORTEX_CARD_FILED &&
-                g_cardOutcomes[earlier].cardId == id)
-                g_cardOutcomes[earlier].state = ORTEX_CARD_SHADOWED;
-        g_cardOutcomes[i] = {ORTEX_CARD_FILED, id, ""};
+        g_state.cardTable[id] = CardSlot{d, base, id, 1, TarvexKindOf(d->deviceId)};
+        for (int earlier = 0; earlier < i; ++earlier) {
+            CardOutcome& outcome = g_state.cardOutcomes[earlier];
+            if (outcome.state == ORTEX_CARD_FILED && outcome.cardId == id)
+                outcome.state = ORTEX_CARD_SHADOWED;
+        }
+        g_state.cardOutcomes[i] = {ORTEX_CARD_FILED, id, ""};
         found = true;
     }
     SetTickLength();
@@ -52,9 +58,9 @@ int32_t ORTEX_CALL Ortex_open2(void) {
 
 int32_t ORTEX_CALL Ortex_close2(void) {
     ShutdownZynDrvX();
-    g_curBase = nullptr;
-    g_curKind = 0;
-    for (CardSlot& slot : g_cardTable) slot = CardSlot{nullptr, nullptr, 0, 0};
+    g_state.curBase = nullptr;
+    g_state.curKind = 0;
+    for (CardSlot& slot : g_state.cardTable) slot = CardSlot{nullptr, nullptr, 0, 0, 0};
     return 0;
 }
 
@@ -68,7 +74,7 @@ int32_t ORTEX_CALL Ortex_out2(int32_t id, int32_t reg, int32_t value) {
 
 int32_t ORTEX_CALL Ortex_getvalidid2(int32_t* valid) {
     if (valid == nullptr) return 1;
-    for (int n = 0; n < 4; ++n) valid[n] = g_cardTable[n].valid;
+    for (int n = 0; n < 4; ++n) valid[n] = g_state.cardTable[n].valid;
     return 0;
 }
 

@@ -8,15 +8,15 @@
 #include "card_outcomes.h"
 #include "card_table.h"
 #include "discovery.h"
+#include "library_state.h"
 #include "registry_pass.h"
 #include "tarvex_card.h"
 
-namespace {
+using ortex::BusVisit;
+using ortex::g_state;
+using ortex::Listing;
 
-struct BusVisit {
-    const BusRecord* bus;
-    int32_t depth;
-};
+namespace {
 
 // The tree depth first; a bus's child chain holds the newest child first, so it is
 // walked backwards to follow the bridges' order.
@@ -32,27 +32,19 @@ void Walk(const BusRecord& bus, int32_t depth, std::vector<BusVisit>& out) {
 // is built once per process, and the scan only appends to the device list, whose
 // listing is taken again when its ends have moved. The other root buses follow bus 0.
 const std::vector<BusVisit>& Buses() {
-    static std::vector<BusVisit> buses;
+    std::vector<BusVisit>& buses = g_state.buses;
     if (buses.empty() && TreeBuilt())
-        for (const BusRecord* root = &g_rootBus; root != nullptr; root = root->nextSibling)
+        for (const BusRecord* root = &g_state.rootBus; root != nullptr; root = root->nextSibling)
             Walk(*root, 0, buses);
     return buses;
 }
 
-struct Listing {
-    DeviceList list{};
-    std::vector<const DeviceRecord*> records;
-    std::vector<const DeviceRecord*>
-        cards;  // every 0x0101 card in list order, then every 0x494F card
-};
-
 const Listing& Listed() {
-    static Listing listing;
-    if (listing.list.head == g_deviceList.head && listing.list.tail == g_deviceList.tail)
-        return listing;
-    listing = {g_deviceList, {}, {}};
-    for (const DeviceRecord* d = g_deviceList.head; d != nullptr; d = d->next)
-        listing.records.push_back(d);
+    Listing& listing = g_state.listing;
+    const DeviceList& list = g_state.deviceList;
+    if (listing.list.head == list.head && listing.list.tail == list.tail) return listing;
+    listing = {list, {}, {}};
+    for (const DeviceRecord* d = list.head; d != nullptr; d = d->next) listing.records.push_back(d);
     for (const int kind : {TARVEX_KIND1, TARVEX_KIND2})
         for (const DeviceRecord* d : listing.records)
             if (d->vendorId == TARVEX_VENDOR_ID && d->deviceId == TarvexDeviceOfKind(kind))
@@ -170,13 +162,13 @@ int32_t ORTEX_CALL Ortex_ext_bus(int32_t index, OrtexPciBus* out) {
 }
 
 int32_t ORTEX_CALL Ortex_ext_oskind(void) {
-    return g_osKind;
+    return g_state.osKind;
 }
 
 int32_t ORTEX_CALL Ortex_ext_card(int32_t n, OrtexCardInfo* out) {
     if (n < 0 || n > 3 || !Room(out, sizeof(OrtexCardInfo))) return 1;
     OrtexCardInfo info{};
-    const CardSlot& slot = g_cardTable[n];
+    const CardSlot& slot = g_state.cardTable[n];
     if (slot.valid == 1 && slot.device != nullptr) {
         const DeviceRecord& d = *slot.device;
         info.valid = 1;
@@ -202,7 +194,7 @@ int32_t ORTEX_CALL Ortex_ext_cardstatus(int32_t position, OrtexCardStatus* out) 
     if (position >= 4) {
         status.state = ORTEX_CARD_BEYOND_FOURTH;
     } else {
-        const CardOutcome& outcome = g_cardOutcomes[position];
+        const CardOutcome& outcome = g_state.cardOutcomes[position];
         status.state = outcome.state;
         status.cardId = outcome.cardId;
         std::snprintf(status.detail, sizeof status.detail, "%s", outcome.detail.c_str());

@@ -1,18 +1,18 @@
 #include "pci_config.h"
 
+#include "library_state.h"
 #include "zyndrvx.h"
 #include "zyndrvx_ext.h"
 
-namespace {
+using ortex::g_state;
 
-std::string s_failure;
-bool s_failureIsNoFunction = false;
+namespace {
 
 void NoteFailure() {
     const bool noFunction = ZynDrvXLastErrorNoFunction() != 0;
-    if (!s_failure.empty() && (noFunction || !s_failureIsNoFunction)) return;
-    s_failure = ZynDrvXLastError();
-    s_failureIsNoFunction = noFunction;
+    if (!g_state.readFailure.empty() && (noFunction || !g_state.readFailureIsNoFunction)) return;
+    g_state.readFailure = ZynDrvXLastError();
+    g_state.readFailureIsNoFunction = noFunction;
 }
 
 // The aligned word that holds `offset`, through the driver.
@@ -26,12 +26,12 @@ bool ReadWord(uint8_t bus, uint8_t devfn, uint8_t offset, uint32_t* word) {
 }  // namespace
 
 void ForgetReadFailures() {
-    s_failure.clear();
-    s_failureIsNoFunction = false;
+    g_state.readFailure.clear();
+    g_state.readFailureIsNoFunction = false;
 }
 
 const std::string& ReadFailure() {
-    return s_failure;
+    return g_state.readFailure;
 }
 
 int CfgReadDword(uint8_t bus, uint8_t devfn, uint8_t offset, uint32_t* result) {

@@ -10,8 +10,11 @@
 #include <vector>
 
 #include "crt_numbers.h"
-#include "discovery.h"
+#include "library_state.h"
 #include "os_services.h"
+#include "pci_config_space.h"
+
+using ortex::g_state;
 
 namespace {
 
@@ -91,7 +94,7 @@ struct Location {
 // The bus, device and function of a LocationInformation text; none when it has
 // too few tokens.
 bool ParseLocation(const std::u16string& text, Location& out) {
-    const bool vista = g_osKind == 4;
+    const bool vista = g_state.osKind == 4;
     const std::vector<std::u16string> tokens = Tokens(
         text, vista ? std::u16string_view(u" ,()\uFF0C") : std::u16string_view(u" ,\t\n\uFF0C"));
     const size_t bus = vista ? 9 : 3, device = vista ? 10 : 5, function = vista ? 11 : 7;
@@ -103,7 +106,7 @@ bool ParseLocation(const std::u16string& text, Location& out) {
 }
 
 std::u16string Description(const std::u16string& text) {
-    if (g_osKind != 4) return text;
+    if (g_state.osKind != 4) return text;
     const std::vector<std::u16string> tokens = Tokens(text, u",;");
     return tokens.size() >= 3 ? tokens[2] : std::u16string();
 }
@@ -135,18 +138,22 @@ uint64_t LocationKey(uint32_t bus, uint32_t devfn) {
 // without the subsystem that stands in when the normal one does not open.
 std::pair<std::u16string, std::u16string> DeviceKeys(const DeviceRecord& r) {
     const uint8_t* c = r.config.get();
-    const uint16_t subVendor = c != nullptr ? static_cast<uint16_t>(c[0x2C] | c[0x2D] << 8) : 0;
-    const uint16_t subSystem = c != nullptr ? static_cast<uint16_t>(c[0x2E] | c[0x2F] << 8) : 0;
-    const uint8_t revision = c != nullptr ? c[0x08] : 0;
-    const std::u16string normal = r.vendorId == 0x104C && r.deviceId == 0x8231 && g_osKind == 4
-                                      ? Format(
-                                            "SYSTEM\\CurrentControlSet\\Enum\\PCI\\VEN_%.4X&DEV_%."
-                                            "4X&SUBSYS_12345678&REV_%.2X",
-                                            r.vendorId, r.deviceId, revision)
-                                      : Format(
-                                            "SYSTEM\\CurrentControlSet\\Enum\\PCI\\VEN_%.4X&DEV_%."
-                                            "4X&SUBSYS_%.4X%.4X&REV_%.2X",
-                                            r.vendorId, r.deviceId, subSystem, subVendor, revision);
+    const auto word = [c](unsigned offset) {
+        return c != nullptr ? static_cast<uint16_t>(c[offset] | c[offset + 1] << 8) : uint16_t{0};
+    };
+    const uint16_t subVendor = word(PCICFG_SUBSYSTEM_VENDOR_ID);
+    const uint16_t subSystem = word(PCICFG_SUBSYSTEM_ID);
+    const uint8_t revision = c != nullptr ? c[PCICFG_REVISION] : 0;
+    const std::u16string normal =
+        r.vendorId == 0x104C && r.deviceId == 0x8231 && g_state.osKind == 4
+            ? Format(
+                  "SYSTEM\\CurrentControlSet\\Enum\\PCI\\VEN_%.4X&DEV_%."
+                  "4X&SUBSYS_12345678&REV_%.2X",
+                  r.vendorId, r.deviceId, revision)
+            : Format(
+                  "SYSTEM\\CurrentControlSet\\Enum\\PCI\\VEN_%.4X&DEV_%."
+                  "4X&SUBSYS_%.4X%.4X&REV_%.2X",
+                  r.vendorId, r.deviceId, subSystem, subVendor, revision);
     const std::u16string fallback =
         Format("SYSTEM\\CurrentControlSet\\Enum\\PCI\\VEN_%.4X&DEV_%.4X&SUBSYS_00000000&REV_%.2X",
                r.vendorId, r.deviceId, revision);
@@ -268,7 +275,7 @@ void AnnotateWin9x() {
         size_t next = 0;
     };
     std::unordered_map<uint32_t, Free> byIds;
-    for (DeviceRecord* d = g_deviceList.head; d != nullptr; d = d->next)
+    for (DeviceRecord* d = g_state.deviceList.head; d != nullptr; d = d->next)
         byIds[uint32_t{d->vendorId} << 16 | d->deviceId].records.push_back(d);
     for (uint32_t index = 0;; ++index) {
         char16_t name[kNameUnits];
@@ -297,10 +304,10 @@ void AnnotateWin9x() {
 }
 
 void AnnotateFromRegistry() {
-    if (g_osKind == 3 || g_osKind == 4) {
+    if (g_state.osKind == 3 || g_state.osKind == 4) {
         // Records of one ID share their device key: its instances are read once.
         std::unordered_map<std::u16string, DeviceKeyInstances> read;
-        for (DeviceRecord* d = g_deviceList.head; d != nullptr; d = d->next) {
+        for (DeviceRecord* d = g_state.deviceList.head; d != nullptr; d = d->next) {
             const auto [normal, fallback] = DeviceKeys(*d);
             auto it = read.find(normal);
             if (it == read.end()) it = read.emplace(normal, ReadInstances(normal, fallback)).first;

@@ -1,22 +1,26 @@
-// The single-card operations: one current window, g_curBase, which the multi-card
-// accesses move too.
+// The single-card operations: one current window, the state's curBase, which the
+// multi-card accesses move too.
 #include <cmath>
 #include <cstdio>
 
 #include "card_table.h"
 #include "discovery.h"
+#include "library_state.h"
 #include "ortex.h"
+#include "register_access.h"
 #include "registry_pass.h"
 #include "tarvex_card.h"
 #include "tarvex_mmio.h"
+
+using ortex::g_state;
 
 namespace {
 
 const uint32_t kControlOffset = TarvexRegisterOffset(TARVEX_REG_CONTROL);
 
 int32_t Command(uint8_t byte) {
-    if (g_curBase == nullptr) return 1;
-    MmioWrite8(g_curBase + kControlOffset, byte);
+    if (g_state.curBase == nullptr) return 1;
+    MmioWrite8(g_state.curBase + kControlOffset, byte);
     return 0;
 }
 
@@ -29,17 +33,17 @@ int32_t ORTEX_CALL Ortex_open(int32_t index) {
     AnnotateFromRegistry();
     DeviceRecord* d = FindCard(index);
     if (d == nullptr) return 1;
-    g_curBase = MapCard(*d);
-    g_curKind = g_devKind;
-    if (g_curBase == nullptr) return 2;
+    g_state.curBase = MapCard(*d);
+    g_state.curKind = g_state.devKind;
+    if (g_state.curBase == nullptr) return 2;
     SetTickLength();
     return 0;
 }
 
 int32_t ORTEX_CALL Ortex_close(void) {
     ShutdownZynDrvX();
-    g_curBase = nullptr;
-    g_curKind = 0;
+    g_state.curBase = nullptr;
+    g_state.curKind = 0;
     return 0;
 }
 
@@ -65,14 +69,14 @@ int32_t ORTEX_CALL Ortex_ackint(void) {
 }
 
 int32_t ORTEX_CALL Ortex_sts(void) {
-    if (g_curBase == nullptr) return 1;
-    return MmioRead8(g_curBase + kControlOffset);
+    if (g_state.curBase == nullptr) return 1;
+    return MmioRead8(g_state.curBase + kControlOffset);
 }
 
 int32_t ORTEX_CALL Ortex_setwr2wrdly(double delay) {
     // A delay past the bound (infinite ones and undefined ones too) would keep every
     // later write waiting for good.
-    if (std::isfinite(delay) && delay <= kMaxWriteDelayUs) g_wr2wrDelay = delay;
+    if (std::isfinite(delay) && delay <= kMaxWriteDelayUs) g_state.wr2wrDelay = delay;
     return 0;
 }
 

@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <string>
 
-#include "discovery.h"
+#include "library_state.h"
 #include "registry.h"
 #include "registry_os_services.h"
 #include "registry_pass.h"
 #include "tarvex_card.h"
+
+using ortex::g_state;
 
 namespace {
 
@@ -59,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     records[0].next = &records[1];
     bus.number = 1;
-    g_deviceList = {&records[0], &records[1]};
+    g_state.deviceList = {&records[0], &records[1]};
 
     Registry registry;
     RegistryKey& device = Registry::Create(
@@ -78,12 +80,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Registry::Create(*registry.Root(TARVEX_HKEY_LOCAL_MACHINE), u"Enum\\" + Text(in, 40));
 
     UseRegistry(&registry);
-    g_osKind = in.ConsumeBool() ? 3 : 4;
+    g_state.osKind = in.ConsumeBool() ? 3 : 4;
     AnnotateNt(records[0]);
     AnnotateNt(records[1]);
-    g_osKind = 0;
+    g_state.osKind = 0;
     AnnotateWin9x();
     UseRegistry(nullptr);
-    g_deviceList = {};
+    g_state.deviceList = {};
     return 0;
 }

@@ -359,7 +359,7 @@ std::vector<uint64_t> MemoryBases(const FunctionDesc& f) {
     for (size_t k = 0; k < f.bars.size(); ++k) {
         const uint32_t v = f.bars[k];
         if ((v & PCICFG_BAR_IO) != 0) continue;
-        uint64_t base = v & ~uint64_t{PCICFG_BAR_MEMORY_FLAGS};
+        uint64_t base = v & ~uint64_t{PCICFG_BAR_FLAGS};
         if ((v & PCICFG_BAR_TYPE_MASK) == PCICFG_BAR_TYPE_64 && k + 1 < f.bars.size())
             base |= uint64_t{f.bars[++k]} << 32;
         if (base != 0) out.push_back(base);

@@ -56,9 +56,6 @@
 #define PCICFG_PREFETCH_LIMIT_UPPER 0x2Cu
 #define PCICFG_BRIDGE_ROM 0x38u
 
-/* Type 2: a CardBus bridge, its bus numbers where a PCI-to-PCI bridge has them. */
-#define PCICFG_CARDBUS_BAR_COUNT 1u
-
 /* Command register bits. */
 #define PCICFG_COMMAND_IO 0x1u
 #define PCICFG_COMMAND_MEMORY 0x2u
@@ -70,7 +67,6 @@
 /* Memory BAR: the low 4 bits are flags; bits 2-1 say 64-bit when 2. */
 #define PCICFG_BAR_FLAGS 0xFu
 #define PCICFG_BAR_IO 0x1u
-#define PCICFG_BAR_MEMORY_FLAGS 0xFu
 #define PCICFG_BAR_TYPE_MASK 0x6u
 #define PCICFG_BAR_TYPE_64 0x4u
 

@@ -14,6 +14,20 @@
  * and the library checks: fields may be added at the end later, and a caller built
  * against an older header gets the fields it knows. A size smaller than that of the
  * structure's first version is refused.
+ *
+ * Texts from the registry (description, hardwareKey, enumKey, classGuidText) are
+ * ASCII: the registry holds UTF-16, and each UTF-16 unit outside ASCII is stored as
+ * one '?' (so a character beyond U+FFFF becomes "??"). Each is zero-terminated and
+ * cut to fit its field. The texts of the driver layer (Ortex_ext_scanerror and
+ * OrtexCardStatus.detail) are its own, passed on unchanged: they may name files by
+ * paths that are not ASCII.
+ *
+ * Threads: the library takes no lock. Every function here reads state that the
+ * operations of ortex.h change, and even those that only read build the record, bus
+ * and card lists on their first use. Call them, as the operations of ortex.h, one at
+ * a time: from one thread, or from several whose calls into the library never
+ * overlap (the caller's lock around each call); the library keeps nothing per
+ * thread.
  */
 #ifndef ORTEX_EXT_H
 #define ORTEX_EXT_H
@@ -97,7 +111,16 @@ ORTEX_API int32_t ORTEX_CALL Ortex_ext_buscount(void);
  * the order of their bridges. 0 = copied, 1 = no such bus. */
 ORTEX_API int32_t ORTEX_CALL Ortex_ext_bus(int32_t index, OrtexPciBus* out);
 
-/* The OS kind of the last discovery: 0, 1, 3 or 4. */
+/* The kind of Windows that the last open or Ortex_ext_scan found (each asks for
+ * the version again; when the version cannot be had, the kind is kept), 0 before
+ * any. It chooses how the registry pass reads the registry.
+ *   0  Windows 95, 98 or NT 4.0: major version below 5, minor version up to 89
+ *   1  Windows Me: major version below 5, minor version above 89
+ *   3  Windows 2000, XP or Server 2003: major version 5
+ *   4  Windows Vista or later: major version 6 or above
+ * 2 is never returned. Kinds 0 and 1 read the Windows 9x registry (HKEY_DYN_DATA's
+ * enumeration), 3 and 4 the Windows NT one (HKEY_LOCAL_MACHINE's Enum\PCI). On Linux
+ * the version is the driver layer's: a simulated machine's, else 6.2. */
 ORTEX_API int32_t ORTEX_CALL Ortex_ext_oskind(void);
 
 /* Slot n of the card table (n = card ID, 0-3). */

@@ -7,8 +7,11 @@
 #include <string>
 
 #include "card_table.h"
+#include "library_state.h"
 #include "ortex.h"
 #include "os_services.h"
+
+using ortex::g_state;
 
 namespace {
 
@@ -25,41 +28,45 @@ void UseMachine(const char* name) {
 }
 
 TEST(CardTable, EmptyWhenLoaded) {
-    for (const CardSlot& slot : g_cardTable) {
+    for (const CardSlot& slot : g_state.cardTable) {
         EXPECT_EQ(slot.device, nullptr);
         EXPECT_EQ(slot.base, nullptr);
         EXPECT_EQ(slot.valid, 0);
+        EXPECT_EQ(slot.kind, 0);
     }
-    EXPECT_EQ(g_curBase, nullptr);
-    EXPECT_EQ(g_curKind, 0);
-    EXPECT_EQ(g_devKind, 0);
-    EXPECT_EQ(g_usPerTick, 0.0);
-    EXPECT_EQ(g_wr2wrDelay, 1.0);
+    EXPECT_EQ(g_state.curBase, nullptr);
+    EXPECT_EQ(g_state.curKind, 0);
+    EXPECT_EQ(g_state.devKind, 0);
+    EXPECT_EQ(g_state.usPerTick, 0.0);
+    EXPECT_EQ(g_state.wr2wrDelay, 1.0);
 }
 
 TEST(CardTable, CurrentWindowFollowsTheAccesses) {
     UseMachine("both_kinds.toml");
     ASSERT_EQ(Ortex_open2(), 0);
-    EXPECT_EQ(g_curBase, g_cardTable[1].base) << "the last card mapped: the 494f card, ID 1";
-    EXPECT_EQ(g_curKind, 2);
-    EXPECT_EQ(g_mapRequest.length, 0x400u);
-    EXPECT_EQ(g_mapRequest.physAddr, 0xfebff000u);
-    EXPECT_EQ(g_usPerTick, UsPerTick());
+    EXPECT_EQ(g_state.curBase, g_state.cardTable[1].base)
+        << "the last card mapped: the 494f card, ID 1";
+    EXPECT_EQ(g_state.curKind, 2);
+    EXPECT_EQ(g_state.cardTable[0].kind, 1) << "each slot keeps its card's kind";
+    EXPECT_EQ(g_state.cardTable[1].kind, 2);
+    EXPECT_EQ(g_state.mapRequest.length, 0x400u);
+    EXPECT_EQ(g_state.mapRequest.physAddr, 0xfebff000u);
+    EXPECT_EQ(g_state.usPerTick, UsPerTick());
 
     Ortex_in2(0, 0);
-    EXPECT_EQ(g_curBase, g_cardTable[0].base);
-    EXPECT_EQ(g_curKind, 1) << "the 0101 card, ID 0";
+    EXPECT_EQ(g_state.curBase, g_state.cardTable[0].base);
+    EXPECT_EQ(g_state.curKind, 1) << "the 0101 card, ID 0";
     EXPECT_EQ(Ortex_in2(1, 255), 1);
-    EXPECT_EQ(g_curBase, g_cardTable[1].base) << "set before the register is refused";
+    EXPECT_EQ(g_state.curBase, g_state.cardTable[1].base) << "set before the register is refused";
     EXPECT_EQ(Ortex_out2(2, 0, 0), 1);
     EXPECT_EQ(Ortex_in2(9, 0), 1);
-    EXPECT_EQ(g_curBase, g_cardTable[1].base) << "unchanged by an ID without a card";
+    EXPECT_EQ(g_state.curBase, g_state.cardTable[1].base) << "unchanged by an ID without a card";
 
     EXPECT_EQ(Ortex_close2(), 0);
-    EXPECT_EQ(g_curBase, nullptr);
-    EXPECT_EQ(g_curKind, 0);
-    EXPECT_EQ(g_devKind, 2) << "close keeps the kind";
-    EXPECT_EQ(g_usPerTick, UsPerTick());
+    EXPECT_EQ(g_state.curBase, nullptr);
+    EXPECT_EQ(g_state.curKind, 0);
+    EXPECT_EQ(g_state.devKind, 2) << "close keeps the kind";
+    EXPECT_EQ(g_state.usPerTick, UsPerTick());
 }
 
 TEST(CardTable, FindCardCountsEvery0101CardBeforeAny494fCard) {
@@ -69,19 +76,19 @@ TEST(CardTable, FindCardCountsEvery0101CardBeforeAny494fCard) {
         const DeviceRecord* d = FindCard(i);
         ASSERT_NE(d, nullptr) << i;
         EXPECT_EQ(d->devfn, static_cast<uint32_t>(8 * (i + 2)));
-        EXPECT_EQ(g_devKind, 1);
+        EXPECT_EQ(g_state.devKind, 1);
     }
     const DeviceRecord* fifth = FindCard(4);
     ASSERT_NE(fifth, nullptr);
     EXPECT_EQ(fifth->devfn, 8u);
-    EXPECT_EQ(g_devKind, 2);
-    g_devKind = 7;
+    EXPECT_EQ(g_state.devKind, 2);
+    g_state.devKind = 7;
     EXPECT_EQ(FindCard(5), nullptr);
-    EXPECT_EQ(g_devKind, 7) << "no card found keeps the kind";
+    EXPECT_EQ(g_state.devKind, 7) << "no card found keeps the kind";
 }
 
 TEST(CardTable, WaitMicrosecondsNeverReturnsEarly) {
-    g_usPerTick = 0.001;
+    g_state.usPerTick = 0.001;
     for (double d : {0.5, 1.0, 2.5, 20.0}) {
         timespec start, end;
         clock_gettime(CLOCK_MONOTONIC, &start);
@@ -102,28 +109,28 @@ namespace {
 TEST(CardTable, SingleCardOpenSetsTheKindOfTheCardItFinds) {
     UseMachine("both_kinds.toml");
     EXPECT_EQ(Ortex_open(0), 0);
-    EXPECT_EQ(g_devKind, 1);
+    EXPECT_EQ(g_state.devKind, 1);
     EXPECT_EQ(Ortex_open(1), 0);
-    EXPECT_EQ(g_devKind, 2);
-    uint8_t* current = g_curBase;
+    EXPECT_EQ(g_state.devKind, 2);
+    uint8_t* current = g_state.curBase;
     EXPECT_EQ(Ortex_open(2), 1);
-    EXPECT_EQ(g_devKind, 2);
-    EXPECT_EQ(g_curBase, current) << "no card: nothing changes";
-    EXPECT_EQ(g_cardTable[0].valid, 0) << "the card table is not touched";
+    EXPECT_EQ(g_state.devKind, 2);
+    EXPECT_EQ(g_state.curBase, current) << "no card: nothing changes";
+    EXPECT_EQ(g_state.cardTable[0].valid, 0) << "the card table is not touched";
     EXPECT_EQ(Ortex_close(), 0);
-    EXPECT_EQ(g_curBase, nullptr);
+    EXPECT_EQ(g_state.curBase, nullptr);
 }
 
 TEST(CardTable, AnUnassignedBar0FailsTheSingleCardOpen) {
     UseMachine("unassigned.toml");
     EXPECT_EQ(Ortex_open(0), 2);
-    EXPECT_EQ(g_curBase, nullptr);
+    EXPECT_EQ(g_state.curBase, nullptr);
 }
 
 TEST(CardTable, WriteDelayTakesValuesUpToOneSecond) {
     const struct {
         double delay;
-        double taken;  // g_wr2wrDelay afterwards
+        double taken;  // g_state.wr2wrDelay afterwards
     } cases[] = {
         {2.5, 2.5},
         {std::numeric_limits<double>::infinity(), 2.5},
@@ -136,7 +143,7 @@ TEST(CardTable, WriteDelayTakesValuesUpToOneSecond) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Ortex_setwr2wrdly(c.delay), 0);
-        EXPECT_EQ(g_wr2wrDelay, c.taken) << c.delay;
+        EXPECT_EQ(g_state.wr2wrDelay, c.taken) << c.delay;
     }
 }
 

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "discovery.h"
+#include "library_state.h"
 #include "support/fake_sysfs.h"
+
+using ortex::g_state;
 
 namespace {
 
@@ -11,7 +14,7 @@ uint32_t Devfn(const DeviceRecord* d) {
 }
 
 TEST(FindDevice, EmptyListFindsNothing) {
-    ASSERT_EQ(g_deviceList.head, nullptr);
+    ASSERT_EQ(g_state.deviceList.head, nullptr);
     for (uint32_t n : {0u, 1u, 2u, 100u}) EXPECT_EQ(FindDevice(0x534e, 0x0101, n), nullptr);
     EXPECT_EQ(FindNextDevice(0x534e, 0x0101, nullptr), nullptr);
 }

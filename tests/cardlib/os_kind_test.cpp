@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "discovery.h"
+#include "library_state.h"
 #include "os_services.h"
+
+using ortex::g_state;
 
 namespace {
 
@@ -23,7 +26,7 @@ TEST(OsKind, FromVersion) {
 
 TEST(OsKind, LinuxReportsVistaAndLater) {
     DetectOsKind();
-    EXPECT_EQ(g_osKind, 4);
+    EXPECT_EQ(g_state.osKind, 4);
 }
 
 TEST(OsKind, VersionQueryWantsTheRecordSize) {

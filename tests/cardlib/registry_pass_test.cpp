@@ -219,6 +219,22 @@ INSTANTIATE_TEST_SUITE_P(
                              std::string("\"DeviceDesc\"=\"Ger\xC3\xA4t \xE2\x84\xA2\"\n")),
             {{"01:00.0", 1, "", kKey + "inst0", std::string(255, 'y'), ""},
              {"01:01.0", 1, "Ger?t ?", kKey + "inst1", "", ""}}},
+        PassCase{"EveryTextIsAsciiWithOneQuestionMarkForEachOtherUnit",
+                 "xp",
+                 // U+00E9 is one UTF-16 unit; U+1F600 is two.
+                 Instance("inst\xC3\xA9",
+                          kXpLocation0 + std::string("\"DeviceDesc\"=\"a\xF0\x9F\x98\x80z\"\n"
+                                                     "\"ClassGUID\"=\"{\xC3\xA9}\"\n")),
+                 {{"01:00.0", 1, "a??z", kKey + "inst?", "{?}", ""}}},
+        PassCase{"Win9xEnumerationTextsAreAsciiToo",
+                 "98",
+                 "[HKEY_DYN_DATA\\Config Manager\\Enum\\C10000\xC3\xA9]\n"
+                 "\"HardWareKey\"=\"PCI\\\\VEN_534E&DEV_0101\\\\\xC3\xA9\"\n\n"
+                 "[HKEY_LOCAL_MACHINE\\Enum\\PCI\\VEN_534E&DEV_0101\\\xC3\xA9]\n"
+                 "\"DeviceDesc\"=\"first\"\n",
+                 // The device key is opened by the text as the record holds it, which
+                 // names no key here.
+                 {{"01:00.0", 0, "", "PCI\\VEN_534E&DEV_0101\\?", "", "C10000?"}}},
         PassCase{"DataOf520BytesIsReadAndOf522IsNot",
                  "xp",
                  // 259 characters and their zero fill the pass's buffer of 520 bytes.

@@ -11,12 +11,15 @@
 #include <vector>
 
 #include "discovery.h"
+#include "library_state.h"
 #include "ortex.h"
 #include "ortex_ext.h"
 #include "pci_config.h"
 #include "pci_config_space.h"
 #include "support/fake_sysfs.h"
 #include "zyndrvx.h"
+
+using ortex::g_state;
 
 namespace {
 
@@ -28,18 +31,18 @@ std::string Address(const DeviceRecord& d) {
 
 std::vector<std::string> Listed() {
     std::vector<std::string> out;
-    for (const DeviceRecord* d = g_deviceList.head; d != nullptr; d = d->next)
+    for (const DeviceRecord* d = g_state.deviceList.head; d != nullptr; d = d->next)
         out.push_back(Address(*d));
     return out;
 }
 
 const DeviceRecord& Record(const std::string& address) {
-    for (const DeviceRecord* d = g_deviceList.head; d != nullptr; d = d->next)
+    for (const DeviceRecord* d = g_state.deviceList.head; d != nullptr; d = d->next)
         if (Address(*d) == address) return *d;
     throw std::runtime_error("no record " + address);
 }
 
-const BusRecord* Bus(uint8_t number, const BusRecord& from = g_rootBus) {
+const BusRecord* Bus(uint8_t number, const BusRecord& from = g_state.rootBus) {
     if (from.number == number) return &from;
     for (const BusRecord* c = from.firstChild; c != nullptr; c = c->nextSibling)
         if (const BusRecord* found = Bus(number, *c)) return found;
@@ -74,7 +77,7 @@ void PrintTo(const ScanCase& c, std::ostream* os) {
 class Scan : public ::testing::TestWithParam<ScanCase> {};
 
 TEST_P(Scan, ListsTheTree) {
-    ASSERT_EQ(g_deviceList.head, nullptr)
+    ASSERT_EQ(g_state.deviceList.head, nullptr)
         << "each case needs a process of its own (ctest runs it so)";
     const ScanCase& c = GetParam();
     fake::FakeSysfs sys;
@@ -211,7 +214,7 @@ const ScanCase kCases[] = {
          EXPECT_EQ(one->subordinate, 2);
          EXPECT_EQ(two->parent, one);
          EXPECT_EQ(two->subordinate, 2);
-         EXPECT_EQ(g_rootBus.subordinate, 2);
+         EXPECT_EQ(g_state.rootBus.subordinate, 2);
          const std::vector<uint8_t> config = sys.File("00:01.0", "config");
          EXPECT_EQ(config[0x18] | config[0x19] | config[0x1A], 0) << "the bridge is not written";
      }},
@@ -229,10 +232,10 @@ const ScanCase kCases[] = {
      {"00:00.0", "00:01.0", "00:02.0", "05:00.0", "05:01.0", "06:00.0", "02:00.0"},
      [](fake::FakeSysfs&) {
          // The newest child comes first in the chain.
-         ASSERT_NE(g_rootBus.firstChild, nullptr);
-         EXPECT_EQ(g_rootBus.firstChild->number, 2);
-         ASSERT_NE(g_rootBus.firstChild->nextSibling, nullptr);
-         EXPECT_EQ(g_rootBus.firstChild->nextSibling->number, 5);
+         ASSERT_NE(g_state.rootBus.firstChild, nullptr);
+         EXPECT_EQ(g_state.rootBus.firstChild->number, 2);
+         ASSERT_NE(g_state.rootBus.firstChild->nextSibling, nullptr);
+         EXPECT_EQ(g_state.rootBus.firstChild->nextSibling->number, 5);
          const BusRecord* five = Bus(5);
          ASSERT_NE(five, nullptr);
          EXPECT_EQ(five->primary, 0);
@@ -240,7 +243,7 @@ const ScanCase kCases[] = {
          EXPECT_EQ(five->subordinate, 6);
          // highest: 1 and 2 are handed out for the two bridges, 6 comes back from
          // bus 5's subtree, and the second bridge then takes 7.
-         EXPECT_EQ(g_rootBus.subordinate, 7);
+         EXPECT_EQ(g_state.rootBus.subordinate, 7);
      }},
 
     {"OtherRootBusesFollowBus0sTreeInBusOrder",
@@ -258,7 +261,7 @@ const ScanCase kCases[] = {
      },
      {"00:00.0", "00:01.0", "01:00.0", "40:00.0", "40:02.0", "41:01.0", "80:00.0"},
      [](fake::FakeSysfs&) {
-         const BusRecord* forty = g_rootBus.nextSibling;
+         const BusRecord* forty = g_state.rootBus.nextSibling;
          ASSERT_NE(forty, nullptr);
          EXPECT_EQ(forty->number, 0x40);
          EXPECT_EQ(forty->parent, nullptr);
@@ -278,7 +281,7 @@ const ScanCase kCases[] = {
          Device(sys, "01:00.0");
      },
      {"00:01.0", "01:00.0"},
-     [](fake::FakeSysfs&) { EXPECT_EQ(g_rootBus.nextSibling, nullptr); }},
+     [](fake::FakeSysfs&) { EXPECT_EQ(g_state.rootBus.nextSibling, nullptr); }},
 
     {"Devfn255IsNeverProbed",
      [](fake::FakeSysfs& sys) {
@@ -297,7 +300,7 @@ const ScanCase kCases[] = {
          Device(sys, "02:00.0");
      },
      {"00:01.0", "00:02.0"},
-     [](fake::FakeSysfs&) { EXPECT_EQ(g_rootBus.firstChild, nullptr); }},
+     [](fake::FakeSysfs&) { EXPECT_EQ(g_state.rootBus.firstChild, nullptr); }},
 
     {"BridgeLoopsEndAndListEachFunctionOnce",
      [](fake::FakeSysfs& sys) {
@@ -358,7 +361,7 @@ void PrintTo(const DepthCase& c, std::ostream* os) {
 class ReadDepth : public ::testing::TestWithParam<DepthCase> {};
 
 TEST_P(ReadDepth, RecordsTheSameFieldsFromAsMuchAsItReads) {
-    ASSERT_EQ(g_deviceList.head, nullptr)
+    ASSERT_EQ(g_state.deviceList.head, nullptr)
         << "each case needs a process of its own (ctest runs it so)";
     fake::FakeSysfs sys;
     sys.Add("00:00.0")
@@ -413,15 +416,15 @@ INSTANTIATE_TEST_SUITE_P(Discovery, ReadDepth,
 TEST(ScanWithoutDriver, FindsNothingAndIsNotRepeated) {
     ::setenv("ZYNDRVX_ROOT", "/nonexistent-tarvex-root", 1);
     PrepareDiscovery();
-    EXPECT_EQ(g_deviceList.head, nullptr);
+    EXPECT_EQ(g_state.deviceList.head, nullptr);
     EXPECT_TRUE(TreeBuilt());
 
     fake::FakeSysfs sys;
     Device(sys, "00:00.0");
     sys.Use();
     PrepareDiscovery();
-    EXPECT_EQ(g_deviceList.head, nullptr) << "the scan runs once per process";
-    EXPECT_EQ(g_osKind, 4) << "the OS kind is set on every call";
+    EXPECT_EQ(g_state.deviceList.head, nullptr) << "the scan runs once per process";
+    EXPECT_EQ(g_state.osKind, 4) << "the OS kind is set on every call";
 }
 
 }  // namespace

@@ -1,0 +1,7 @@
+#include "library_state.h"
+
+namespace ortex {
+
+LibraryState g_state;
+
+}  // namespace ortex
