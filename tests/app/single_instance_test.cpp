@@ -5,6 +5,7 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -13,6 +14,7 @@
 
 #include <QFile>
 #include <QLocalSocket>
+#include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -20,6 +22,7 @@
 #include <QTest>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "main_frame.h"
@@ -67,6 +70,30 @@ int RunAside(Child child) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+// Sets an environment variable, or unsets it for nullopt, until the end of the scope.
+class ScopedVariable {
+  public:
+    ScopedVariable(const char* name, const std::optional<QByteArray>& value)
+        : name_(name),
+          old_(qEnvironmentVariableIsSet(name) ? std::optional<QByteArray>(qgetenv(name))
+                                               : std::nullopt) {
+        Set(value);
+    }
+    ~ScopedVariable() { Set(old_); }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+  private:
+    void Set(const std::optional<QByteArray>& value) {
+        if (value)
+            qputenv(name_, *value);
+        else
+            qunsetenv(name_);
+    }
+    const char* name_;
+    std::optional<QByteArray> old_;
+};
+
 bool BecomeOtherUser() {
     return ::setgroups(0, nullptr) == 0 && ::setresgid(kOtherUser, kOtherUser, kOtherUser) == 0 &&
            ::setresuid(kOtherUser, kOtherUser, kOtherUser) == 0;
@@ -106,6 +133,68 @@ TEST_F(Instance, PeersThatSayNothingAreDroppedAndCannotCrowdOutASecondStart) {
         << "every idle peer is dropped";
     EXPECT_TRUE(app->frame()->isVisible());
 }
+
+// Without a private runtime folder (unset, or another user's) the instance lives in a
+// folder of its own in the cache folder, so that a second start finds it even when
+// another user made first the place below the temporary folder that Qt falls back to.
+struct NoRuntimeFolder {
+    const char* what;
+    bool runtimeSet;        // XDG_RUNTIME_DIR names a folder, else it is unset
+    bool ownedByOtherUser;  // that folder, or Qt's fallback, is another user's
+};
+
+class InstanceWithoutRuntimeFolder : public Instance,
+                                     public ::testing::WithParamInterface<NoRuntimeFolder> {};
+
+TEST_P(InstanceWithoutRuntimeFolder, ASecondStartStillFindsThisOne) {
+    const NoRuntimeFolder& c = GetParam();
+    if (c.ownedByOtherUser && ::geteuid() != 0) GTEST_SKIP() << "playing another user needs root";
+    QTemporaryDir temp;
+    const QString runtime = temp.filePath(
+        c.runtimeSet ? QString("runtime")
+                     : "runtime-" + QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name));
+    ASSERT_EQ(::mkdir(QFile::encodeName(runtime).constData(), 0700), 0);
+    if (c.ownedByOtherUser) {
+        ASSERT_EQ(::chown(QFile::encodeName(runtime).constData(), kOtherUser, kOtherUser), 0);
+    }
+    const ScopedVariable tmp("TMPDIR", temp.path().toUtf8());
+    const ScopedVariable xdg("XDG_RUNTIME_DIR", c.runtimeSet
+                                                    ? std::optional<QByteArray>(runtime.toUtf8())
+                                                    : std::nullopt);
+    Start();
+    const QString folder = SingleInstance::Folder();
+    EXPECT_EQ(folder, qEnvironmentVariable("HOME") + "/.cache/TARVEXU");
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(st.st_uid, ::geteuid());
+
+    QProcess second;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_CONFIG_HOME",
+               QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    second.setProcessEnvironment(env);
+    second.start(TARVEXU_BINARY, {});
+    ASSERT_TRUE(second.waitForStarted());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 10000))
+        << "the second start ends";
+    if (second.state() != QProcess::NotRunning) {
+        second.kill();
+        second.waitForFinished();
+    }
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return forward->count() == 1; }, 2000))
+        << "and brings this one forward";
+    app.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InstanceWithoutRuntimeFolder,
+    ::testing::Values(NoRuntimeFolder{"Unset", false, false},
+                      NoRuntimeFolder{"UnsetAndQtsFallbackIsAnotherUsers", false, true},
+                      NoRuntimeFolder{"AnotherUsers", true, true}),
+    [](const ::testing::TestParamInfo<NoRuntimeFolder>& param) { return param.param.what; });
 
 // Another user's process that reaches the socket (here through a link in an open
 // folder) is not listened to.

@@ -9,10 +9,11 @@
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -34,10 +35,34 @@ bool PeerIsThisUser(qintptr descriptor) {
     return length == sizeof peer && peer.uid == ::geteuid();
 }
 
-// A name is one file name in the runtime folder, whatever the settings hold.
+// A name is one file name in the instances' folder, whatever the settings hold.
 bool IsPlainName(const QString& name) {
     return !name.isEmpty() && name.size() <= 64 && name != "." && name != ".." &&
            !name.contains(u'/') && !name.contains(QChar(0));
+}
+
+// An environment variable that names an absolute path, without trailing '/'; a
+// relative one counts as none.
+QString AbsoluteVariable(const char* name) {
+    QString dir = qEnvironmentVariable(name);
+    while (dir.size() > 1 && dir.endsWith(u'/')) dir.chop(1);
+    return dir.startsWith(u'/') ? dir : QString();
+}
+
+// The lock and the socket rely on a folder that only this user may enter.
+bool IsPrivateFolder(const QString& folder, QString* why = nullptr) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(folder).constData(), &st) != 0) {
+        if (why) *why = QString("%1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    if (S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0) return true;
+    if (why)
+        *why = QString("%1 is not a folder of this user with mode 0700 (owner %2, mode %3)")
+                   .arg(folder)
+                   .arg(st.st_uid)
+                   .arg(st.st_mode & 07777, 4, 8, QChar(u'0'));
+    return false;
 }
 
 }  // namespace
@@ -50,15 +75,26 @@ SingleInstance::~SingleInstance() {
     if (lock_ >= 0) ::close(lock_);
 }
 
-QString SingleInstance::Folder() {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty()) return {};
-    // Qt makes sure of this; the lock and the socket rely on it.
-    struct stat st {};
-    if (::lstat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode) ||
-        st.st_uid != ::geteuid() || (st.st_mode & 077) != 0)
-        return {};
-    return folder;
+QString SingleInstance::Folder(QString* why) {
+    // The runtime folder when it is a private one, else a private folder made in the
+    // cache folder: no other user can make either of them first, as anyone can make
+    // the place Qt falls back to below the temporary folder.
+    const QString runtime = AbsoluteVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && IsPrivateFolder(runtime)) return runtime;
+    QString cache = AbsoluteVariable("XDG_CACHE_HOME");
+    if (cache.isEmpty()) {
+        const QString home = AbsoluteVariable("HOME");
+        if (home.isEmpty()) {
+            if (why)
+                *why = "no private XDG_RUNTIME_DIR, and neither XDG_CACHE_HOME nor HOME is set";
+            return {};
+        }
+        cache = (home == "/" ? QString() : home) + "/.cache";
+    }
+    const QString folder = cache + "/TARVEXU";
+    ::mkdir(QFile::encodeName(cache).constData(), 0700);
+    ::mkdir(QFile::encodeName(folder).constData(), 0700);
+    return IsPrivateFolder(folder, why) ? folder : QString();
 }
 
 QString SingleInstance::NameFor(const QString& settingsFile) {
@@ -81,10 +117,14 @@ bool SingleInstance::AskRunning(const QString& name) {
 }
 
 bool SingleInstance::Claim(const QString& name) {
-    const QString folder = Folder();
-    if (folder.isEmpty() || !IsPlainName(name)) {
+    QString why = "the instance's name is not a plain file name";
+    const QString folder = IsPlainName(name) ? Folder(&why) : QString();
+    if (folder.isEmpty()) {
         std::fprintf(stderr,
-                     "TARVEXU: no private runtime folder; another start will not find this one\n");
+                     "TARVEXU: no private folder for the single instance: %s; another start "
+                     "will not find this one (set XDG_RUNTIME_DIR to a folder of your own "
+                     "with mode 0700)\n",
+                     qPrintable(why));
         return true;
     }
     const QString path = folder + "/" + name;

@@ -1,9 +1,9 @@
-// One running instance per user and settings. The running one holds a lock in this
-// user's private runtime folder (mode 0700; the kernel frees the lock when the
-// process ends) and listens on a local socket beside it from the first moment of its
-// start-up on; the socket's name is what the settings keep as "Class Name". Both ends
-// check that the other is a process of this user, and a peer that says nothing is
-// dropped.
+// One running instance per user and settings. The running one holds a lock in a
+// folder only this user may enter (mode 0700: the runtime folder, else one of its own
+// in the cache folder; the kernel frees the lock when the process ends) and listens on
+// a local socket beside it from the first moment of its start-up on; the socket's
+// name is what the settings keep as "Class Name". Both ends check that the other is a
+// process of this user, and a peer that says nothing is dropped.
 #pragma once
 
 #include <QLocalServer>
@@ -19,9 +19,10 @@ class SingleInstance : public QObject {
     explicit SingleInstance(QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // This user's runtime folder, which only this user may enter; empty when there is
-    // none.
-    static QString Folder();
+    // The folder of this user's instances, which only this user may enter: the runtime
+    // folder, else a folder of its own in the cache folder. Empty when there is none,
+    // and `why` says why.
+    static QString Folder(QString* why = nullptr);
 
     // The name this user's instance with these settings listens on.
     static QString NameFor(const QString& settingsFile);
