@@ -7,6 +7,7 @@
 #include <ucontext.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstring>
 
 #include "fault_emulation.h"
@@ -18,20 +19,34 @@ namespace {
 
 struct sigaction s_previous;
 bool s_started = false;
+// Set once a handler before with SA_RESETHAND has had its signal: from then on the
+// kernel would have given the default action.
+std::atomic<bool> s_previousSpent{false};
+
+// Runs the handler before as the kernel would have run it: with its sa_mask and,
+// unless SA_NODEFER, the signal blocked, on top of the interrupted code's mask
+// (this handler blocks nothing of its own); returning restores that mask.
+void CallPrevious(int sig, siginfo_t* info, void* context) {
+    sigset_t block = s_previous.sa_mask;
+    if ((s_previous.sa_flags & SA_NODEFER) == 0) sigaddset(&block, sig);
+    pthread_sigmask(SIG_BLOCK, &block, nullptr);
+    if ((s_previous.sa_flags & SA_SIGINFO) != 0)
+        s_previous.sa_sigaction(sig, info, context);
+    else
+        s_previous.sa_handler(sig);
+}
 
 // Hands a signal that is not ours to the handler installed before us, as it would
-// have had it without the simulator. Without one, a fault gets the default action:
-// restored, it ends the process when the faulting instruction runs again. A signal
-// that a process sent (kill, raise: si_code <= 0) is no fault: ignored when it was
-// ignored before, else the default action at once.
+// have had it without the simulator, once only when it asked for SA_RESETHAND.
+// Without one, a fault gets the default action: restored, it ends the process when
+// the faulting instruction runs again. A signal that a process sent (kill, raise:
+// si_code <= 0) is no fault: ignored when it was ignored before, else the default
+// action at once.
 void Chain(int sig, siginfo_t* info, void* context) {
     const bool installed = s_previous.sa_handler != SIG_DFL && s_previous.sa_handler != SIG_IGN;
-    if (installed && (s_previous.sa_flags & SA_SIGINFO) != 0) {
-        s_previous.sa_sigaction(sig, info, context);
-        return;
-    }
-    if (installed) {
-        s_previous.sa_handler(sig);
+    const bool once = (static_cast<unsigned>(s_previous.sa_flags) & SA_RESETHAND) != 0;
+    if (installed && !(once && s_previousSpent.exchange(true))) {
+        CallPrevious(sig, info, context);
         return;
     }
     const bool sent = info->si_code <= 0;

@@ -19,6 +19,15 @@
  * environment variable TARVEX_SIM names. Mappings are never released before the
  * process ends.
  *
+ * Signals, on a simulated machine under Linux. The first open installs a SIGSEGV
+ * handler that emulates the simulated cards' registers. A SIGSEGV handler that the
+ * program installs after it replaces the emulation: from then on every register
+ * access goes to the program's handler (or ends the process) instead of reaching a
+ * card. A program that wants a handler of its own installs it before the first open;
+ * the library then hands it every SIGSEGV that is no register access as the kernel
+ * would have (its sa_mask, SA_NODEFER, SA_RESETHAND, SA_SIGINFO or not, SIG_IGN,
+ * SIG_DFL), and the registers stay emulated.
+ *
  * Cards are examined in device order: every 0x0101 card in PCI scan order, then
  * every 0x494F card; only the first four.
  *

@@ -15,6 +15,11 @@
 #include "tarvex_mmio.h"
 #include "zyndrvx.h"
 
+#if !defined(_WIN32)
+#include <pthread.h>
+#include <sys/resource.h>
+#endif
+
 namespace {
 
 constexpr size_t kLoopCard = 0;    // 0101, ID 2, loopback cable
@@ -469,6 +474,165 @@ INSTANTIATE_TEST_SUITE_P(
                   "emulation on"},
         ChainCase{"AHandlerOnTheAlternateStackGetsAStackOverflow", Before::kAltStackHandler,
                   How::kStackOverflow, 3, "handler before: a fault"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// A handler of the program's own, installed before the simulator, by its flags and
+// mask, against a real null dereference and a SIGSEGV the process sends itself
+// (twice): each case runs once without the simulator and once with it, and both must
+// end as the kernel makes them end. The handler says how it was called and which of
+// SIGSEGV, SIGUSR1 (in its sa_mask when asked) and SIGUSR2 (blocked by the code it
+// interrupts) it finds blocked; after each raise the program says what it has
+// blocked again. The handler returns the first time, so that a fault comes again,
+// and exits with 7 the second time.
+enum class Kind { kDefault, kIgnored, kPlain, kInfo };
+
+struct FlagCase {
+    const char* name;
+    Kind kind;
+    int flags;       // besides SA_SIGINFO, which kInfo sets
+    bool blockUsr1;  // sa_mask holds SIGUSR1
+    How how;         // kFaultOutside: a null dereference; kRaised: raised twice
+    int exitCode;    // -1: killed by SIGSEGV
+    const char* said;
+};
+
+void PrintTo(const FlagCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+volatile uint8_t* volatile s_null = nullptr;
+volatile sig_atomic_t s_calls = 0;
+
+void SayBlocked() {
+    sigset_t now;
+    ::pthread_sigmask(SIG_BLOCK, nullptr, &now);
+    if (sigismember(&now, SIGSEGV)) Say(" SEGV");
+    if (sigismember(&now, SIGUSR1)) Say(" USR1");
+    if (sigismember(&now, SIGUSR2)) Say(" USR2");
+    Say(";");
+}
+
+void SecondCallExits() {
+    s_calls = s_calls + 1;
+    if (s_calls == 2) ::_exit(7);
+}
+
+void RecordingPlainHandler(int) {
+    Say("plain");
+    SayBlocked();
+    SecondCallExits();
+}
+
+void RecordingInfoHandler(int, siginfo_t* info, void*) {
+    if (info->si_code <= 0)
+        Say("info sent");
+    else
+        Say(info->si_addr == nullptr ? "info null" : "info elsewhere");
+    SayBlocked();
+    SecondCallExits();
+}
+
+void SignalWithFlags(const FlagCase& c, bool simulated) {
+    ::alarm(10);
+    const rlimit noCore{0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
+    sigset_t usr2;
+    sigemptyset(&usr2);
+    sigaddset(&usr2, SIGUSR2);
+    ::pthread_sigmask(SIG_BLOCK, &usr2, nullptr);
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    if (c.blockUsr1) sigaddset(&action.sa_mask, SIGUSR1);
+    action.sa_flags = c.flags;
+    switch (c.kind) {
+        case Kind::kDefault:
+            action.sa_handler = SIG_DFL;
+            break;
+        case Kind::kIgnored:
+            action.sa_handler = SIG_IGN;
+            break;
+        case Kind::kPlain:
+            action.sa_handler = RecordingPlainHandler;
+            break;
+        case Kind::kInfo:
+            action.sa_sigaction = RecordingInfoHandler;
+            action.sa_flags |= SA_SIGINFO;
+            break;
+    }
+    ::sigaction(SIGSEGV, &action, nullptr);
+    volatile uint8_t* window = nullptr;
+    if (simulated) {
+        ::setenv("TARVEX_SIM", TARVEX_TEST_MACHINES "/bench.toml", 1);
+        ::setenv("TARVEX_SIM_STATE", "private", 1);
+        if (InitializeZynDrvX() != 1) ::_exit(10);
+        const MapRequest request{kCards[kLoopCard].length, kCards[kLoopCard].bar0};
+        window = MapPhysToLin(&request);
+    }
+    // Between the signals the emulation goes on.
+    const auto emulated = [&] {
+        if (window != nullptr && MmioRead8(window + 4 * 6) != 0xF7) ::_exit(11);
+    };
+    emulated();
+    if (c.how == How::kFaultOutside) static_cast<void>(*s_null);
+    for (int i = 0; c.how == How::kRaised && i < 2; ++i) {
+        ::raise(SIGSEGV);
+        Say("back");
+        SayBlocked();
+        emulated();
+    }
+    ::_exit(0);
+}
+
+class ChainingByFlags : public ::testing::TestWithParam<FlagCase> {};
+
+TEST_P(ChainingByFlags, EndsAsWithoutTheSimulator) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const FlagCase& c = GetParam();
+    const std::string said = std::string("^") + c.said + "$";
+    for (const bool simulated : {false, true}) {
+        SCOPED_TRACE(simulated ? "with the simulator" : "without it");
+        if (c.exitCode < 0)
+            EXPECT_EXIT(SignalWithFlags(c, simulated), ::testing::KilledBySignal(SIGSEGV), said);
+        else
+            EXPECT_EXIT(SignalWithFlags(c, simulated), ::testing::ExitedWithCode(c.exitCode), said);
+    }
+}
+
+constexpr int kOnce = static_cast<int>(SA_RESETHAND);
+constexpr int kOnceUndeferred = static_cast<int>(SA_RESETHAND | SA_NODEFER);
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ChainingByFlags,
+    ::testing::Values(
+        FlagCase{"DefaultFault", Kind::kDefault, 0, false, How::kFaultOutside, -1, ""},
+        FlagCase{"DefaultRaised", Kind::kDefault, 0, false, How::kRaised, -1, ""},
+        FlagCase{"IgnoredFault", Kind::kIgnored, 0, false, How::kFaultOutside, -1, ""},
+        FlagCase{"IgnoredRaised", Kind::kIgnored, 0, false, How::kRaised, 0,
+                 "back USR2;back USR2;"},
+        FlagCase{"PlainFault", Kind::kPlain, 0, false, How::kFaultOutside, 7,
+                 "plain SEGV USR2;plain SEGV USR2;"},
+        FlagCase{"PlainRaised", Kind::kPlain, 0, false, How::kRaised, 7,
+                 "plain SEGV USR2;back USR2;plain SEGV USR2;"},
+        FlagCase{"PlainOnceFault", Kind::kPlain, kOnce, false, How::kFaultOutside, -1,
+                 "plain SEGV USR2;"},
+        FlagCase{"PlainOnceRaised", Kind::kPlain, kOnce, false, How::kRaised, -1,
+                 "plain SEGV USR2;back USR2;"},
+        FlagCase{"PlainOnceUndeferredFault", Kind::kPlain, kOnceUndeferred, false,
+                 How::kFaultOutside, -1, "plain USR2;"},
+        FlagCase{"PlainMaskedFault", Kind::kPlain, 0, true, How::kFaultOutside, 7,
+                 "plain SEGV USR1 USR2;plain SEGV USR1 USR2;"},
+        FlagCase{"InfoFault", Kind::kInfo, 0, false, How::kFaultOutside, 7,
+                 "info null SEGV USR2;info null SEGV USR2;"},
+        FlagCase{"InfoUndeferredMaskedFault", Kind::kInfo, SA_NODEFER, true, How::kFaultOutside, 7,
+                 "info null USR1 USR2;info null USR1 USR2;"},
+        FlagCase{"InfoUndeferredMaskedRaised", Kind::kInfo, SA_NODEFER, true, How::kRaised, 7,
+                 "info sent USR1 USR2;back USR2;info sent USR1 USR2;"},
+        FlagCase{"InfoOnceMaskedFault", Kind::kInfo, kOnce, true, How::kFaultOutside, -1,
+                 "info null SEGV USR1 USR2;"},
+        FlagCase{"InfoOnceMaskedRaised", Kind::kInfo, kOnce, true, How::kRaised, -1,
+                 "info sent SEGV USR1 USR2;back USR2;"},
+        FlagCase{"InfoOnceUndeferredRaised", Kind::kInfo, kOnceUndeferred, false, How::kRaised, -1,
+                 "info sent USR2;back USR2;"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 #endif
