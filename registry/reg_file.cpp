@@ -4,11 +4,10 @@
 #include "reg_file.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 #include "echo.h"
+#include "whole_file.h"
 
 namespace tarvexreg {
 namespace {
@@ -261,13 +260,22 @@ bool ParseRegText(const std::string& bytes, const std::string& name, Registry& o
 }
 
 bool ReadRegFile(const std::string& path, Registry& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot open registry file " + path;
-        return false;
+    std::string bytes;
+    switch (ReadWholeFile(path, kMostRegFileBytes, bytes)) {
+        case WholeFile::Read:
+            return ParseRegText(bytes, path, out, error);
+        case WholeFile::NotOpened:
+            error = "cannot open registry file " + path;
+            return false;
+        case WholeFile::TooLarge:
+            error = "registry file " + path + " is larger than " +
+                    std::to_string(kMostRegFileBytes >> 20) + " MiB";
+            return false;
+        case WholeFile::ReadFailed:
+            break;
     }
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return ParseRegText(bytes, path, out, error);
+    error = "cannot read registry file " + path;
+    return false;
 }
 
 }  // namespace tarvexreg

@@ -2,8 +2,11 @@
 // exports it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <ostream>
+#include <random>
 #include <string>
 
 #include "reg_file.h"
@@ -178,6 +181,27 @@ TEST(RegFile, Regedit4InUtf8) {
         Registry::Find(*registry.Root(TARVEX_HKEY_LOCAL_MACHINE), u"Enum\\PCI\\X");
     ASSERT_NE(key, nullptr);
     EXPECT_EQ(key->values()[0].data, tarvexreg::TextData(u"Ger\u00e4t"));
+}
+
+// A file over the limit is refused from its size, before it is read.
+TEST(RegFile, AFileOverTheLimitIsRefusedBeforeItIsRead) {
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("tarvex-large-" + std::to_string(std::random_device()()) + ".reg"))
+                                 .string();
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "REGEDIT4\n";
+    }
+    std::filesystem::resize_file(path, tarvexreg::kMostRegFileBytes + 1);
+    Registry registry;
+    std::string error;
+    EXPECT_FALSE(tarvexreg::ReadRegFile(path, registry, error));
+    EXPECT_EQ(error, "registry file " + path + " is larger than 32 MiB");
+    std::filesystem::resize_file(path, tarvexreg::kMostRegFileBytes);
+    EXPECT_FALSE(tarvexreg::ReadRegFile(path, registry, error));
+    EXPECT_NE(error.find(path + ":2: "), std::string::npos)
+        << "a file at the limit is read: " << error;
+    std::filesystem::remove(path);
 }
 
 }  // namespace
