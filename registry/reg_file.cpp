@@ -166,11 +166,12 @@ RegistryValue Data(std::u16string name, std::u16string_view text, size_t line) {
 }
 
 void Parse(const std::u16string& text, Registry& registry) {
-    // Lines, CRLF or LF, each with its number.
+    // Lines, CRLF or LF, each with its number; a newline ends the file's last line
+    // and begins no other.
     std::vector<std::pair<size_t, std::u16string_view>> lines;
     const std::u16string_view all(text);
     size_t start = 0, number = 1;
-    while (start <= all.size()) {
+    while (start < all.size()) {
         size_t end = all.find(u'\n', start);
         if (end == std::u16string_view::npos) end = all.size();
         std::u16string_view line = all.substr(start, end - start);
