@@ -1,18 +1,12 @@
 #include "pci_ids.h"
 
-#if !defined(_WIN32)
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
+
+#include "opened_file.h"
 
 namespace tarvexreg {
 namespace {
@@ -36,66 +30,51 @@ std::string NameAt(std::string_view line, size_t at) {
     return std::string(line.substr(start));
 }
 
-#if defined(_WIN32)
-// The whole file, read into memory: Windows has no mmap.
-class MappedFile {
-  public:
-    explicit MappedFile(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        text_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+// pci.ids is about 1.4 MB; a file many times larger is not a PCI ID database.
+constexpr uint64_t kMostPciIdsBytes = 16u << 20;
 
-    std::string_view text() const { return text_; }
-
-  private:
-    std::string text_;
-};
-#else
-// The whole file, mapped read-only; unmapped with its owner.
-class MappedFile {
-  public:
-    explicit MappedFile(const std::string& path) {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0) return;
-        struct stat st {};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-            void* p =
-                ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-            if (p != MAP_FAILED) {
-                data_ = static_cast<const char*>(p);
-                size_ = static_cast<size_t>(st.st_size);
+// Each whole line of the file to `line`, until it returns false: read a block at a
+// time, not mapped, so that a file cut short while it is read ends the lines there,
+// never with a signal. A last line without its newline may have been cut short: it
+// is not given.
+template <typename Line>
+void ForEachLine(const OpenedFile& file, Line line) {
+    std::vector<char> block(64u << 10);
+    std::string cut;  // the start of a line the last block ended in
+    for (uint64_t offset = 0; offset < kMostPciIdsBytes;) {
+        const int64_t n = file.ReadAt(block.data(), block.size(), offset);
+        if (n <= 0) return;
+        offset += static_cast<uint64_t>(n);
+        const std::string_view text(block.data(), static_cast<size_t>(n));
+        size_t at = 0;
+        for (size_t end; (end = text.find('\n', at)) != std::string_view::npos; at = end + 1) {
+            const std::string_view part = text.substr(at, end - at);
+            if (cut.empty()) {
+                if (!line(part)) return;
+            } else {
+                cut += part;
+                if (!line(std::string_view(cut))) return;
+                cut.clear();
             }
         }
-        ::close(fd);
+        cut += text.substr(at);
     }
-    ~MappedFile() {
-        if (data_ != nullptr) ::munmap(const_cast<char*>(data_), size_);
-    }
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
-
-    std::string_view text() const { return {data_ != nullptr ? data_ : "", size_}; }
-
-  private:
-    const char* data_ = nullptr;
-    size_t size_ = 0;
-};
-#endif
+}
 
 }  // namespace
 
 PciIds PciIds::Load(const std::string& path, const std::set<DeviceKey>& wanted) {
     PciIds ids;
     if (wanted.empty()) return ids;
-    std::unique_ptr<MappedFile> file;
+    std::unique_ptr<OpenedFile> file;
     for (const std::string& candidate :
          path.empty()
              ? std::vector<std::string>{"/usr/share/misc/pci.ids", "/usr/share/hwdata/pci.ids"}
              : std::vector<std::string>{path}) {
-        file = std::make_unique<MappedFile>(candidate);
-        if (!file->text().empty()) break;
+        file = std::make_unique<OpenedFile>(candidate);
+        if (file->isOpen() && file->size() > 0) break;
     }
-    const std::string_view text = file->text();
+    if (!file->isOpen() || file->size() > kMostPciIdsBytes) return ids;
     std::set<uint16_t> vendors;
     for (const DeviceKey key : wanted) vendors.insert(static_cast<uint16_t>(key >> 16));
 
@@ -103,12 +82,9 @@ PciIds PciIds::Load(const std::string& path, const std::set<DeviceKey>& wanted) 
     // that ends the vendors starts with "C ".
     uint16_t vendor = 0;
     bool inWanted = false;
-    for (size_t at = 0; at < text.size();) {
-        const size_t end = std::min(text.find('\n', at), text.size());
-        const std::string_view line = text.substr(at, end - at);
-        at = end + 1;
-        if (line.empty() || line[0] == '#') continue;
-        if (line[0] == 'C' && line.size() > 1 && line[1] == ' ') break;
+    ForEachLine(*file, [&](std::string_view line) {
+        if (line.empty() || line[0] == '#') return true;
+        if (line[0] == 'C' && line.size() > 1 && line[1] == ' ') return false;
         uint16_t id;
         if (line[0] != '\t') {
             inWanted = Hex4(line, 0, id) && vendors.count(id) != 0;
@@ -120,7 +96,8 @@ PciIds PciIds::Load(const std::string& path, const std::set<DeviceKey>& wanted) 
                    wanted.count(Key(vendor, id)) != 0) {
             ids.devices_[Key(vendor, id)] = NameAt(line, 5);
         }
-    }
+        return true;
+    });
     return ids;
 }
 

@@ -4,11 +4,10 @@
 #include "reg_file.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <optional>
 
 #include "echo.h"
+#include "whole_file.h"
 
 namespace tarvexreg {
 namespace {
@@ -167,11 +166,12 @@ RegistryValue Data(std::u16string name, std::u16string_view text, size_t line) {
 }
 
 void Parse(const std::u16string& text, Registry& registry) {
-    // Lines, CRLF or LF, each with its number.
+    // Lines, CRLF or LF, each with its number; a newline ends the file's last line
+    // and begins no other.
     std::vector<std::pair<size_t, std::u16string_view>> lines;
     const std::u16string_view all(text);
     size_t start = 0, number = 1;
-    while (start <= all.size()) {
+    while (start < all.size()) {
         size_t end = all.find(u'\n', start);
         if (end == std::u16string_view::npos) end = all.size();
         std::u16string_view line = all.substr(start, end - start);
@@ -261,13 +261,22 @@ bool ParseRegText(const std::string& bytes, const std::string& name, Registry& o
 }
 
 bool ReadRegFile(const std::string& path, Registry& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot open registry file " + path;
-        return false;
+    std::string bytes;
+    switch (ReadWholeFile(path, kMostRegFileBytes, bytes)) {
+        case WholeFile::Read:
+            return ParseRegText(bytes, path, out, error);
+        case WholeFile::NotOpened:
+            error = "cannot open registry file " + path;
+            return false;
+        case WholeFile::TooLarge:
+            error = "registry file " + path + " is larger than " +
+                    std::to_string(kMostRegFileBytes >> 20) + " MiB";
+            return false;
+        case WholeFile::ReadFailed:
+            break;
     }
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return ParseRegText(bytes, path, out, error);
+    error = "cannot read registry file " + path;
+    return false;
 }
 
 }  // namespace tarvexreg

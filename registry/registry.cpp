@@ -118,6 +118,10 @@ bool DecodeUtf8(std::string_view utf8, std::u16string& out, size_t& badAt) {
             if ((c >> 6) != 2) return false;
             cp = cp << 6 | (c & 0x3F);
         }
+        // The shortest form only (an overlong one could hide a backslash), and no
+        // surrogates or code points past U+10FFFF.
+        static constexpr uint32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (cp < kLeast[n] || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) return false;
         i += n;
         if (cp >= 0x10000) {
             cp -= 0x10000;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cinttypes>
-#include <cstdio>
 #include <map>
 #include <set>
 #include <sstream>
@@ -66,41 +65,53 @@ void Function(std::ostringstream& out, const CapturedFunction& f) {
     out << ConfigTable(kind != 0 ? "card" : "function", f.config);
 }
 
-bool HexByte(const std::string& text, size_t at, uint8_t& value) {
-    unsigned v = 0;
-    for (size_t i = at; i < at + 2; ++i) {
-        const char c = i < text.size() ? text[i] : '\0';
+char At(const std::string& text, size_t at) {
+    return at < text.size() ? text[at] : '\0';
+}
+
+// Exactly `digits` hexadecimal digits at `at`, in lower case as lspci writes them:
+// no sign, space or 0x before them.
+bool Hex(const std::string& text, size_t at, size_t digits, unsigned& value) {
+    value = 0;
+    for (size_t i = at; i < at + digits; ++i) {
+        const char c = At(text, i);
         const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
         if (d < 0) return false;
-        v = v << 4 | static_cast<unsigned>(d);
+        value = value << 4 | static_cast<unsigned>(d);
     }
+    return true;
+}
+
+bool HexByte(const std::string& text, size_t at, uint8_t& value) {
+    unsigned v = 0;
+    if (!Hex(text, at, 2, v)) return false;
     value = static_cast<uint8_t>(v);
     return true;
 }
 
-// "[DDDD:]BB:DD.F ..." as lspci begins a function.
+// "[DDDD:]BB:DD.F" as lspci begins a function, then the end of the line or a space
+// and the function's description.
 bool AddressLine(const std::string& line, PciAddress& address, std::string& why) {
-    unsigned domain = 0, bus, device, function;
-    int used = 0;
-    if (std::sscanf(line.c_str(), "%4x:%2x:%2x.%1x%n", &domain, &bus, &device, &function, &used) ==
-            4 &&
-        used == 12) {
-        if (domain != 0) {
-            why = tarvexmsg::Format(
-                "function %04x:%02x:%02x.%x is in PCI domain %04x; the simulated machine has "
-                "domain 0 only",
-                domain, bus, device, function, domain);
-            return false;
-        }
-    } else if (std::sscanf(line.c_str(), "%2x:%2x.%1x%n", &bus, &device, &function, &used) != 3 ||
-               used != 7) {
+    unsigned domain = 0, bus = 0, device = 0, function = 0;
+    const size_t at = At(line, 4) == ':' ? 5 : 0;
+    const size_t end = at + 7;
+    if ((at != 0 && !Hex(line, 0, 4, domain)) || !Hex(line, at, 2, bus) ||
+        At(line, at + 2) != ':' || !Hex(line, at + 3, 2, device) || At(line, at + 5) != '.' ||
+        !Hex(line, at + 6, 1, function) || (line.size() > end && line[end] != ' ')) {
         why =
             "expected an address line such as \"00:1f.3 ...\" or a line \"OO: BB BB ...\" of "
             "configuration bytes";
         return false;
     }
+    if (domain != 0) {
+        why = tarvexmsg::Format(
+            "function %04x:%02x:%02x.%x is in PCI domain %04x; the simulated machine has "
+            "domain 0 only",
+            domain, bus, device, function, domain);
+        return false;
+    }
     if (device > 31 || function > 7) {
-        why = "no PCI function at " + line.substr(0, static_cast<size_t>(used));
+        why = "no PCI function at " + line.substr(0, end);
         return false;
     }
     address = {static_cast<uint8_t>(bus), static_cast<uint8_t>(device),
@@ -169,8 +180,7 @@ bool ParseLspciDump(const std::string& text, const std::string& name, CapturedMa
             line.find('.') == std::string::npos) {
             if (functions.empty()) return fail("configuration bytes before the first address line");
             unsigned offset = 0;
-            if (std::sscanf(line.c_str(), "%3x:", &offset) != 1)
-                return fail("an offset must be hexadecimal");
+            if (!Hex(line, 0, colon, offset)) return fail("an offset must be hexadecimal");
             std::vector<uint8_t>& config = functions.back().config;
             if (offset != config.size())
                 return fail(

@@ -20,7 +20,8 @@ class PciIds {
     // The names of the devices in `wanted` and of their vendors, from the database
     // at `path` (one pass over it, keeping nothing else); where `path` is empty, the
     // first of /usr/share/misc/pci.ids and /usr/share/hwdata/pci.ids. No names when
-    // it cannot be read.
+    // it cannot be read or holds more than 16 MiB; the names before the cut when it is
+    // cut short while it is read.
     static PciIds Load(const std::string& path, const std::set<DeviceKey>& wanted);
 
     // "Vendor Device", "Vendor Device dddd" or "Device vvvv:dddd", as lspci names a

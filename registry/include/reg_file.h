@@ -1,6 +1,7 @@
 // The text format of Windows' registry editor, read into a Registry.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "registry.h"
@@ -12,6 +13,10 @@ namespace tarvexreg {
 // it was.
 bool ParseRegText(const std::string& bytes, const std::string& name, Registry& out,
                   std::string& error);
+
+// A machine's device keys take a few KiB each, so this leaves room for large
+// exports; a file over it is refused before it is read, at no cost.
+constexpr size_t kMostRegFileBytes = 32u << 20;
 
 bool ReadRegFile(const std::string& path, Registry& out, std::string& error);
 

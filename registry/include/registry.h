@@ -76,8 +76,8 @@ class Registry {
 // A text value's data: UTF-16LE with its terminating zero.
 std::vector<uint8_t> TextData(std::u16string_view text);
 
-// UTF-8 as UTF-16; false at the first byte that is not UTF-8, whose offset is then
-// in `badAt`.
+// UTF-8 as UTF-16; false at the first sequence that is not UTF-8 (also an overlong
+// form, a surrogate or a code point past U+10FFFF), whose offset is then in `badAt`.
 bool DecodeUtf8(std::string_view utf8, std::u16string& out, size_t& badAt);
 
 // UTF-8 as UTF-16, for names built in code; text that is not UTF-8 is taken as

@@ -2,8 +2,11 @@
 // exports it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <ostream>
+#include <random>
 #include <string>
 
 #include "reg_file.h"
@@ -74,7 +77,27 @@ INSTANTIATE_TEST_SUITE_P(
                "4: text after the closing quote of the data"},
         BadReg{"ContinuedPastTheEnd", kHeader + "\"a\"=hex:00,\\",
                "4: the data goes on past the end of the file"},
+        BadReg{"ContinuedOntoTheNewlineThatEndsTheFile", kHeader + "\"a\"=hex:00,\\\n",
+               "4: the data goes on past the end of the file"},
+        BadReg{"ContinuedOntoTheCrlfThatEndsTheFile", kHeader + "\"a\"=hex:00,\\\r\n",
+               "4: the data goes on past the end of the file"},
         BadReg{"NotUtf8", "REGEDIT4\n\xC3\x28\n", "2: the file is neither UTF-8 nor UTF-16LE text"},
+        BadReg{"OverlongBackslash", kHeader + "[HKEY_LOCAL_MACHINE\\K\xC1\x9C..]\n",
+               "4: the file is neither UTF-8 nor UTF-16LE text"},
+        BadReg{"OverlongSlashOfThreeBytes", kHeader + "\"a\"=\"\xE0\x80\xAF\"\n",
+               "4: the file is neither UTF-8 nor UTF-16LE text"},
+        BadReg{"OverlongSlashOfFourBytes", kHeader + "\"a\"=\"\xF0\x80\x80\xAF\"\n",
+               "4: the file is neither UTF-8 nor UTF-16LE text"},
+        BadReg{"OverlongNul", kHeader + "\"a\"=\"\xC0\x80\"\n",
+               "4: the file is neither UTF-8 nor UTF-16LE text"},
+        BadReg{"FirstSurrogate", kHeader + "\"a\"=\"\xED\xA0\x80\"\n",
+               "4: the file is neither UTF-8 nor UTF-16LE text"},
+        BadReg{"LastSurrogate", kHeader + "\"a\"=\"\xED\xBF\xBF\"\n",
+               "4: the file is neither UTF-8 nor UTF-16LE text"},
+        BadReg{"PastU10FFFF", kHeader + "\"a\"=\"\xF4\x90\x80\x80\"\n",
+               "4: the file is neither UTF-8 nor UTF-16LE text"},
+        BadReg{"LargestFourByteLead", kHeader + "\"a\"=\"\xF7\xBF\xBF\xBF\"\n",
+               "4: the file is neither UTF-8 nor UTF-16LE text"},
         BadReg{"OddUtf16", std::string("\xFF\xFE\x52", 3),
                "1: UTF-16 text of an odd number of bytes"},
         BadReg{"KeyDeeperThanWindowsAllows",
@@ -178,6 +201,62 @@ TEST(RegFile, Regedit4InUtf8) {
         Registry::Find(*registry.Root(TARVEX_HKEY_LOCAL_MACHINE), u"Enum\\PCI\\X");
     ASSERT_NE(key, nullptr);
     EXPECT_EQ(key->values()[0].data, tarvexreg::TextData(u"Ger\u00e4t"));
+}
+
+struct GoodUtf8 {
+    const char* name;
+    const char* utf8;
+    std::u16string text;
+};
+
+void PrintTo(const GoodUtf8& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class GoodUtf8Text : public ::testing::TestWithParam<GoodUtf8> {};
+
+// The first and last code point of each length, and those beside the surrogates.
+TEST_P(GoodUtf8Text, IsRead) {
+    Registry registry;
+    std::string error;
+    ASSERT_TRUE(tarvexreg::ParseRegText(kHeader + "\"a\"=\"" + GetParam().utf8 + "\"\n", "good.reg",
+                                        registry, error))
+        << error;
+    const RegistryKey* key = Registry::Find(*registry.Root(TARVEX_HKEY_LOCAL_MACHINE), u"K");
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->values()[0].data, tarvexreg::TextData(GetParam().text));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, GoodUtf8Text,
+                         ::testing::Values(GoodUtf8{"U0080", "\xC2\x80", u"\u0080"},
+                                           GoodUtf8{"U07FF", "\xDF\xBF", u"\u07FF"},
+                                           GoodUtf8{"U0800", "\xE0\xA0\x80", u"\u0800"},
+                                           GoodUtf8{"UD7FF", "\xED\x9F\xBF", u"\uD7FF"},
+                                           GoodUtf8{"UE000", "\xEE\x80\x80", u"\uE000"},
+                                           GoodUtf8{"UFFFF", "\xEF\xBF\xBF", u"\uFFFF"},
+                                           GoodUtf8{"U10000", "\xF0\x90\x80\x80", u"\U00010000"},
+                                           GoodUtf8{"U10FFFF", "\xF4\x8F\xBF\xBF", u"\U0010FFFF"}),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// A file over the limit is refused from its size, before it is read.
+TEST(RegFile, AFileOverTheLimitIsRefusedBeforeItIsRead) {
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("tarvex-large-" + std::to_string(std::random_device()()) + ".reg"))
+                                 .string();
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "REGEDIT4\n";
+    }
+    std::filesystem::resize_file(path, tarvexreg::kMostRegFileBytes + 1);
+    Registry registry;
+    std::string error;
+    EXPECT_FALSE(tarvexreg::ReadRegFile(path, registry, error));
+    EXPECT_EQ(error, "registry file " + path + " is larger than 32 MiB");
+    std::filesystem::resize_file(path, tarvexreg::kMostRegFileBytes);
+    EXPECT_FALSE(tarvexreg::ReadRegFile(path, registry, error));
+    EXPECT_NE(error.find(path + ":2: "), std::string::npos)
+        << "a file at the limit is read: " << error;
+    std::filesystem::remove(path);
 }
 
 }  // namespace
