@@ -262,12 +262,13 @@ bool ParseRegText(const std::string& bytes, const std::string& name, Registry& o
 
 bool ReadRegFile(const std::string& path, Registry& out, std::string& error) {
     std::ifstream in(path, std::ios::binary);
+    const std::string shown = tarvexmsg::Echo(path, tarvexmsg::kMostPathBytes);
     if (!in) {
-        error = "cannot open registry file " + path;
+        error = "cannot open registry file " + shown;
         return false;
     }
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    return ParseRegText(bytes, path, out, error);
+    return ParseRegText(bytes, shown, out, error);
 }
 
 }  // namespace tarvexreg

@@ -216,6 +216,22 @@ TEST_F(MachineFile, NoLargerThanTheLimitIsRead) {
     }
 }
 
+TEST_F(MachineFile, ItsPathIsShownSafely) {
+    // Terminal escapes and a bell in the path are shown as \xHH, in every message.
+    const std::string path = Write(
+        "\x1b[2J\x07"
+        "bad.toml",
+        "os = \"win7\n");
+    const std::string shown = (dir / "\\x1b[2J\\x07bad.toml").string();
+    tarvexsim::MachineDesc desc;
+    std::string error;
+    EXPECT_FALSE(tarvexsim::ReadMachineFile(path, desc, error));
+    EXPECT_EQ(error.rfind(shown + ":1: ", 0), 0u) << error;
+    fs::remove(path);
+    EXPECT_FALSE(tarvexsim::ReadMachineFile(path, desc, error));
+    EXPECT_EQ(error, "cannot open machine file " + shown + ": no such file");
+}
+
 TEST_F(MachineFile, MissingFileIsNamed) {
     tarvexsim::MachineDesc desc;
     std::string error;
