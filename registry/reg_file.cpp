@@ -261,21 +261,22 @@ bool ParseRegText(const std::string& bytes, const std::string& name, Registry& o
 }
 
 bool ReadRegFile(const std::string& path, Registry& out, std::string& error) {
+    const std::string shown = tarvexmsg::Echo(path, tarvexmsg::kMostPathBytes);
     std::string bytes;
     switch (ReadWholeFile(path, kMostRegFileBytes, bytes)) {
         case WholeFile::Read:
-            return ParseRegText(bytes, path, out, error);
+            return ParseRegText(bytes, shown, out, error);
         case WholeFile::NotOpened:
-            error = "cannot open registry file " + path;
+            error = "cannot open registry file " + shown;
             return false;
         case WholeFile::TooLarge:
-            error = "registry file " + path + " is larger than " +
+            error = "registry file " + shown + " is larger than " +
                     std::to_string(kMostRegFileBytes >> 20) + " MiB";
             return false;
         case WholeFile::ReadFailed:
             break;
     }
-    error = "cannot read registry file " + path;
+    error = "cannot read registry file " + shown;
     return false;
 }
 

@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "echo.h"
 #include "format.h"
 #include "pci_config_space.h"
 #include "tarvex_card.h"
@@ -161,13 +162,14 @@ std::string MachineFileText(const CapturedMachine& m) {
 
 bool ParseLspciDump(const std::string& text, const std::string& name, CapturedMachine& out,
                     std::string& error) {
+    const std::string shown = tarvexmsg::Echo(name, tarvexmsg::kMostPathBytes);
     std::vector<CapturedFunction> functions;
     std::set<PciAddress> seen;
     std::istringstream in(text);
     std::string line;
     int number = 0;
     const auto fail = [&](const std::string& why) {
-        error = name + ":" + std::to_string(number) + ": " + why;
+        error = shown + ":" + std::to_string(number) + ": " + why;
         return false;
     };
     while (std::getline(in, line)) {
@@ -207,7 +209,7 @@ bool ParseLspciDump(const std::string& text, const std::string& name, CapturedMa
     }
     for (CapturedFunction& f : functions) {
         if (f.config.size() < PCICFG_HEADER_SIZE) {
-            error = name + ": function " + Address(f.address) +
+            error = shown + ": function " + Address(f.address) +
                     " has fewer than 64 bytes of configuration space";
             return false;
         }
@@ -215,10 +217,10 @@ bool ParseLspciDump(const std::string& text, const std::string& name, CapturedMa
         f.config.resize(std::min<size_t>(f.config.size(), PCICFG_SPACE_SIZE));
     }
     if (functions.empty()) {
-        error = name + ": no function in the dump";
+        error = shown + ": no function in the dump";
         return false;
     }
-    out.origin = "Made by tarvex sim import from the lspci dump " + name;
+    out.origin = "Made by tarvex sim import from the lspci dump " + shown;
     out.os = OsVersion{6, 2, 2};
     out.rootBuses = RootBuses(functions);
     out.functions = std::move(functions);

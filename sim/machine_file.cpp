@@ -20,6 +20,7 @@
 #include "machine.h"
 #include "pci_config_space.h"
 #include "tarvex_card.h"
+#include "toml_depth.h"
 #include "toml_nesting.h"
 
 namespace tarvexsim {
@@ -434,7 +435,7 @@ MachineDesc Read(const std::string& path, const toml::table& root) {
         const toml::node& file = reg.Need("file");
         const fs::path named = String(file, "file");
         const fs::path full = named.is_absolute() ? named : fs::path(m.path).parent_path() / named;
-        const std::string shown = tarvexmsg::Echo(full.string(), 512);
+        const std::string shown = tarvexmsg::Echo(full.string(), tarvexmsg::kMostPathBytes);
         std::error_code ec;
         const fs::file_status status = fs::status(full, ec);
         if (!fs::exists(status)) Throw(LineOf(file), "registry file " + shown + " does not exist");
@@ -454,30 +455,51 @@ MachineDesc Read(const std::string& path, const toml::table& root) {
 }  // namespace
 
 bool ReadMachineFile(const std::string& path, MachineDesc& out, std::string& error) {
+    const std::string shown = tarvexmsg::Echo(path, tarvexmsg::kMostPathBytes);
     std::error_code ec;
     if (!fs::is_regular_file(path, ec)) {
-        error = "cannot open machine file " + path + ": " +
+        error = "cannot open machine file " + shown + ": " +
                 (fs::exists(path, ec) ? "not a regular file" : "no such file");
         return false;
     }
     std::ifstream in(path, std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     if (!in) {
-        error = "cannot read machine file " + path;
+        error = "cannot open machine file " + shown;
         return false;
     }
-    if (!CheckNesting(text, path, error)) return false;
+    // Sized on the file opened, and read no further than the limit if it grows.
+    const std::string tooLarge = "machine file " + shown + " is larger than " +
+                                 std::to_string(kMostMachineFileBytes >> 20) + " MB";
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    in.seekg(0, std::ios::beg);
+    if (size < 0 || static_cast<uint64_t>(size) > kMostMachineFileBytes) {
+        error = size < 0 ? "cannot read machine file " + shown : tooLarge;
+        return false;
+    }
+    std::string text;
+    char chunk[65536];
+    while (text.size() <= kMostMachineFileBytes && in.read(chunk, sizeof chunk).gcount() > 0)
+        text.append(chunk, static_cast<size_t>(in.gcount()));
+    if (in.bad()) {
+        error = "cannot read machine file " + shown;
+        return false;
+    }
+    if (text.size() > kMostMachineFileBytes) {
+        error = tooLarge;
+        return false;
+    }
+    if (!CheckNesting(text, shown, error)) return false;
+    const std::optional<toml::table> root = ParseShallowToml(text, shown, error);
+    if (!root) return false;
     try {
-        const toml::table root = toml::parse(text, path);
-        out = Read(path, root);
+        out = Read(path, *root);
         return true;
-    } catch (const toml::parse_error& e) {
-        error = path + ":" + std::to_string(e.source().begin.line) + ": " +
-                tarvexmsg::Echo(e.description(), 256);
     } catch (const FileError& e) {
-        error = path + ":" + std::to_string(e.line) + ": " + e.message;
+        error = shown + ":" + std::to_string(e.line) + ": " + e.message;
     } catch (const std::exception& e) {
-        error = "cannot read machine file " + path + ": " + e.what();
+        error = "cannot read machine file " + shown + ": " +
+                tarvexmsg::Echo(e.what(), tarvexmsg::kMostPathBytes);
     }
     return false;
 }

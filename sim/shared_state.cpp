@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "card_model.h"
+#include "echo.h"
 #include "shared_state_os.h"
 
 namespace tarvexsim {
@@ -139,7 +140,8 @@ bool SharedState::Open(const MachineDesc& machine, const std::string& path, Shar
 
     if (!CanKeepStatePrivate(path, error)) return false;
     const uint64_t fingerprint = SharedFingerprint(machine);
-    const std::string removeHint = "; remove it (rm '" + path + "'), " + kPrivateStateHint;
+    const std::string shown = tarvexmsg::Echo(path, tarvexmsg::kMostPathBytes);
+    const std::string removeHint = "; remove it (rm '" + shown + "'), " + kPrivateStateHint;
     for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
         StateFile file;
         OpenFailure failure;
@@ -148,17 +150,17 @@ bool SharedState::Open(const MachineDesc& machine, const std::string& path, Shar
         if (opened == FileOpen::Exists) opened = OpenStateFile(path, file, failure);
         if (opened == FileOpen::Failed) {
             // A link or a folder in its place is not followed or used.
-            error = "cannot open shared state " + path + ": " + failure.why +
+            error = "cannot open shared state " + shown + ": " + failure.why +
                     (failure.inPlace ? removeHint : "");
             return false;
         }
         if (opened == FileOpen::NotPrivate) {
-            error = "shared state " + path +
+            error = "shared state " + shown +
                     " belongs to another user, is open to others or is no file" + removeHint;
             return false;
         }
         if (fresh && !SizeStateFile(file, layout.size, why)) {
-            error = "cannot size shared state " + path + ": " + why;
+            error = "cannot size shared state " + shown + ": " + why;
             file.Close();
             RemoveStateFile(path);
             return false;
@@ -172,7 +174,7 @@ bool SharedState::Open(const MachineDesc& machine, const std::string& path, Shar
         void* base = MapStateFile(file, layout.size, why);
         file.Close();
         if (base == nullptr) {
-            error = "cannot map shared state " + path + ": " + why;
+            error = "cannot map shared state " + shown + ": " + why;
             if (fresh) RemoveStateFile(path);
             return false;
         }
@@ -190,7 +192,7 @@ bool SharedState::Open(const MachineDesc& machine, const std::string& path, Shar
         out.Adopt(base, machine, path, setUp);
         return true;
     }
-    error = "cannot set up shared state " + path;
+    error = "cannot set up shared state " + shown;
     return false;
 }
 

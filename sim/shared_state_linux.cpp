@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "echo.h"
 #include "shared_state.h"
 #include "shared_state_os.h"
 #include "simulator.h"
@@ -43,6 +44,7 @@ void* MapPrivateState(size_t size, std::string& why) {
 // else can create the state first, or replace it; the folder is made when absent.
 bool CanKeepStatePrivate(const std::string& path, std::string& error) {
     const std::string folder = path.substr(0, path.find_last_of('/'));
+    const std::string shown = tarvexmsg::Echo(folder, tarvexmsg::kMostPathBytes);
     if (folder.empty()) {
         error = std::string("no folder for the shared state of the simulated cards: set ") +
                 "XDG_RUNTIME_DIR (or HOME), " + kPrivateStateHint;
@@ -50,17 +52,17 @@ bool CanKeepStatePrivate(const std::string& path, std::string& error) {
     }
     struct stat st {};
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        error = "cannot make the folder for shared state " + folder + ": " + Errno();
+        error = "cannot make the folder for shared state " + shown + ": " + Errno();
         return false;
     }
     if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        error = "the folder for shared state " + folder + " is not a folder";
+        error = "the folder for shared state " + shown + " is not a folder";
         return false;
     }
     if (st.st_uid != ::geteuid() || (st.st_mode & 022) != 0) {
         char mode[8];
         std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
-        error = "the folder for shared state " + folder + " (mode " + mode + ", owner " +
+        error = "the folder for shared state " + shown + " (mode " + mode + ", owner " +
                 std::to_string(st.st_uid) + ") lets others create files in it; point " +
                 "XDG_RUNTIME_DIR at a folder of your own with mode 0700, " + kPrivateStateHint;
         return false;

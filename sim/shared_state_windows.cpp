@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "echo.h"
 #include "shared_state.h"
 #include "shared_state_os.h"
 #include "simulator.h"
@@ -151,7 +152,7 @@ void* MapPrivateState(size_t size, std::string& why) {
 bool CanKeepStatePrivate(const std::string& path, std::string& error) {
     UserOnly userOnly;
     if (userOnly.attributes() != nullptr) return true;
-    error = "cannot make shared state " + path +
+    error = "cannot make shared state " + tarvexmsg::Echo(path, tarvexmsg::kMostPathBytes) +
             " private to this user: " + tarvexmsg::SystemMessage(userOnly.error());
     return false;
 }

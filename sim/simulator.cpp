@@ -10,6 +10,7 @@
 
 #include "card_model.h"
 #include "config_space.h"
+#include "echo.h"
 #include "fault_emulation.h"
 #include "pci_config_space.h"
 #include "reg_file.h"
@@ -87,8 +88,9 @@ Machine* Machine::Load(const std::string& path, const MachineOptions& options, s
     const std::string absolute = std::filesystem::absolute(path).lexically_normal().string();
     if (s_machine != nullptr) {
         if (s_machine->impl_->desc.path == absolute) return s_machine;
-        error = "this process runs the simulated machine " + s_machine->impl_->desc.path +
-                " and cannot switch to " + absolute;
+        error = "this process runs the simulated machine " +
+                tarvexmsg::Echo(s_machine->impl_->desc.path, tarvexmsg::kMostPathBytes) +
+                " and cannot switch to " + tarvexmsg::Echo(absolute, tarvexmsg::kMostPathBytes);
         return nullptr;
     }
 

@@ -99,9 +99,13 @@ int TooDeepAt(std::string_view text) {
 bool CheckNesting(std::string_view text, const std::string& file, std::string& error) {
     const int line = TooDeepAt(text);
     if (line == 0) return true;
-    error = file + ":" + std::to_string(line) + ": keys, tables and arrays nest more than " +
-            std::to_string(kMaxNesting) + " levels deep";
+    error = NestingError(file, line);
     return false;
+}
+
+std::string NestingError(const std::string& file, int line) {
+    return file + ":" + std::to_string(line) + ": keys, tables and arrays nest more than " +
+           std::to_string(kMaxNesting) + " levels deep";
 }
 
 }  // namespace tarvexsim

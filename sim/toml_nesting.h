@@ -1,8 +1,7 @@
-// How deep a TOML text nests, measured before toml++ parses it. toml++ makes a
-// table of every part of a dotted key or a table header, and nests arrays and
-// inline tables as deep as the text does, recursively; it keeps no bound on dotted
-// keys. So that no file can exhaust the stack, a text is refused at the first line
-// that goes deeper than kMaxNesting.
+// How deep a TOML text nests, measured before toml++ parses it: a rough reader that
+// refuses a deep text at its first line past kMaxNesting before any tree is built.
+// It is the fast path to that message; what bounds the depth is the check of the
+// parsed tree (toml_depth.h), which no way of writing the text can pass by.
 #pragma once
 
 #include <string>
@@ -15,5 +14,8 @@ constexpr int kMaxNesting = 64;
 // False at the first line of `text`, read from `file`, whose keys, tables or arrays
 // go past kMaxNesting levels; `error` then says "FILE:LINE: ...".
 bool CheckNesting(std::string_view text, const std::string& file, std::string& error);
+
+// "FILE:LINE: keys, tables and arrays nest more than 64 levels deep".
+std::string NestingError(const std::string& file, int line);
 
 }  // namespace tarvexsim

@@ -12,4 +12,7 @@ namespace tarvexmsg {
 
 std::string Echo(std::string_view text, size_t most = 64);
 
+// Where a file's path is repeated: paths run longer than other values.
+constexpr size_t kMostPathBytes = 512;
+
 }  // namespace tarvexmsg

@@ -74,6 +74,10 @@ struct MachineDesc {
     std::string registryFile;  // absolute; "" when the file names none
 };
 
+// The most a machine file may hold: a capture of a PC of 800 functions, each with all
+// its 256 bytes of configuration space. A larger file is refused unread.
+constexpr size_t kMostMachineFileBytes = size_t{1} << 20;
+
 // Reads and checks a machine file. On failure returns false with one message naming
 // the file, the line and what is wrong; `out` is then left as it was.
 TARVEXSIM_API bool ReadMachineFile(const std::string& path, MachineDesc& out, std::string& error);

@@ -90,6 +90,16 @@ TEST(SimStart, BadMachineFileFailsTheStartWithoutFallingBack) {
     EXPECT_EQ(MapPhysToLin(&request), nullptr);
 }
 
+TEST(SimStart, TheMachineFilesPathIsShownSafely) {
+    // Terminal escapes and a bell are shown as \xHH, and a long path is cut.
+    const std::string path = "/nonexistent/\x1b]0;t\x07" + std::string(6000, 'x') + ".toml";
+    ::setenv("TARVEX_SIM", path.c_str(), 1);
+    EXPECT_EQ(InitializeZynDrvX(), 0);
+    EXPECT_EQ(std::string(ZynDrvXLastError()),
+              "simulated machine: cannot open machine file /nonexistent/\\x1b]0;t\\x07" +
+                  std::string(512 - 19, 'x') + "... (6024 bytes): no such file");
+}
+
 TEST(SimStart, BadStateModeIsRefused) {
     ::setenv("TARVEX_SIM", TARVEX_TEST_MACHINES "/bench.toml", 1);
     ::setenv("TARVEX_SIM_STATE", "everywhere", 1);

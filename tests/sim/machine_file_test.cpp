@@ -139,6 +139,14 @@ INSTANTIATE_TEST_SUITE_P(
                 "3: keys, tables and arrays nest more than 64 levels deep"},
         BadFile{"DeepArrays", "os = \"xp\"\nx = [\n" + Repeat("[", 100) + Repeat("]", 100) + "]\n",
                 "3: keys, tables and arrays nest more than 64 levels deep"},
+        BadFile{"DottedKeyOf200000PartsAfterAFourQuoteString",
+                "s = \"\"\"q\"\"\"\"\na" + Repeat(".a", 199999) + " = 1\n",
+                "2: keys, tables and arrays nest more than 64 levels deep"},
+        BadFile{"DottedKeyOf200000PartsAfterAFourQuoteLiteralString",
+                "s = '''q''''\na" + Repeat(".a", 199999) + " = 1\n",
+                "2: keys, tables and arrays nest more than 64 levels deep"},
+        BadFile{"ArraysPastTheParsersOwnLimit", "x = " + Repeat("[", 100000) + "\n",
+                "1: keys, tables and arrays nest more than 64 levels deep"},
         BadFile{"DeepInlineTables",
                 "# x.y = \"{[\" is not a key\nx = " + Repeat("{a = ", 70) + "1" + Repeat("}", 70) +
                     "\n",
@@ -189,6 +197,39 @@ TEST_F(MachineFile, NestingUpToTheLimitIsRead) {
         EXPECT_FALSE(tarvexsim::ReadMachineFile(path, desc, error));
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
+}
+
+TEST_F(MachineFile, NoLargerThanTheLimitIsRead) {
+    const std::string path = (dir / "large.toml").string();
+    // A file the size of the limit is read; a byte more, and it is refused unread.
+    const std::string comment =
+        "# " + std::string(tarvexsim::kMostMachineFileBytes - 3, 'x') + "\n";
+    std::ofstream(path, std::ios::binary) << comment;
+    tarvexsim::MachineDesc desc;
+    std::string error;
+    EXPECT_TRUE(tarvexsim::ReadMachineFile(path, desc, error)) << error;
+    for (const uintmax_t size :
+         {uintmax_t{tarvexsim::kMostMachineFileBytes} + 1, uintmax_t{100} << 20}) {
+        fs::resize_file(path, size);
+        EXPECT_FALSE(tarvexsim::ReadMachineFile(path, desc, error));
+        EXPECT_EQ(error, "machine file " + path + " is larger than 1 MB") << size;
+    }
+}
+
+TEST_F(MachineFile, ItsPathIsShownSafely) {
+    // Terminal escapes and a bell in the path are shown as \xHH, in every message.
+    const std::string path = Write(
+        "\x1b[2J\x07"
+        "bad.toml",
+        "os = \"win7\n");
+    const std::string shown = (dir / "\\x1b[2J\\x07bad.toml").string();
+    tarvexsim::MachineDesc desc;
+    std::string error;
+    EXPECT_FALSE(tarvexsim::ReadMachineFile(path, desc, error));
+    EXPECT_EQ(error.rfind(shown + ":1: ", 0), 0u) << error;
+    fs::remove(path);
+    EXPECT_FALSE(tarvexsim::ReadMachineFile(path, desc, error));
+    EXPECT_EQ(error, "cannot open machine file " + shown + ": no such file");
 }
 
 TEST_F(MachineFile, MissingFileIsNamed) {

@@ -1,10 +1,15 @@
-// The depth of a machine file, measured before it is parsed: how each kind of
-// nesting counts, what holds no level, and the line that is reported.
+// The depth of a machine file, measured before it is parsed and bounded on the tree
+// parsed: how each kind of nesting counts, what holds no level, and the line that
+// is reported, the same by both; and texts of any depth up to the size of the
+// largest machine file, refused without exhausting the stack.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 
+#include "machine.h"
+#include "toml_depth.h"
 #include "toml_nesting.h"
 
 namespace {
@@ -16,15 +21,18 @@ std::string Repeat(const std::string& part, size_t times) {
 }
 
 // A dotted key of `levels` parts.
-std::string Key(size_t levels) {
-    return Repeat("a.", levels - 1) + "a";
+std::string Key(size_t levels, const std::string& part = "a") {
+    return Repeat(part + ".", levels - 1) + part;
 }
 
 struct NestingCase {
     const char* name;
     std::string text;
-    int line;  // the first line past the limit; 0: none
+    int line;            // the first line past the limit; 0: none
+    bool isToml = true;  // false: toml++ refuses the text as it is
 };
+
+const std::string kTooDeep = ": keys, tables and arrays nest more than 64 levels deep";
 
 void PrintTo(const NestingCase& c, std::ostream* os) {
     *os << c.name;
@@ -41,8 +49,23 @@ TEST_P(Nesting, TheFirstLinePastTheLimitIsReported) {
         EXPECT_EQ(error, "untouched");
     } else {
         EXPECT_FALSE(fits);
-        EXPECT_EQ(error, "deep.toml:" + std::to_string(c.line) +
-                             ": keys, tables and arrays nest more than 64 levels deep");
+        EXPECT_EQ(error, "deep.toml:" + std::to_string(c.line) + kTooDeep);
+    }
+}
+
+TEST_P(Nesting, TheParsedTreeIsBoundedAlike) {
+    const NestingCase& c = GetParam();
+    std::string error = "untouched";
+    const std::optional<toml::table> root = tarvexsim::ParseShallowToml(c.text, "deep.toml", error);
+    if (!c.isToml) {
+        EXPECT_FALSE(root);
+        EXPECT_EQ(error.find(kTooDeep), std::string::npos) << error;
+    } else if (c.line == 0) {
+        EXPECT_TRUE(root) << error;
+        EXPECT_EQ(error, "untouched");
+    } else {
+        EXPECT_FALSE(root);
+        EXPECT_EQ(error, "deep.toml:" + std::to_string(c.line) + kTooDeep);
     }
 }
 
@@ -59,9 +82,13 @@ INSTANTIATE_TEST_SUITE_P(
         NestingCase{"TableOf65Parts", "os = \"xp\"\n\n[" + Key(65) + "]\n", 3},
         NestingCase{"KeyUnderATableOf64Parts", "[" + Key(64) + "]\nx = 1\n", 2},
         NestingCase{"KeysUnderATableOf32Parts",
-                    "[" + Key(32) + "]\n" + Key(32) + " = 1\n" + Key(33) + " = 1\n", 3},
+                    "[" + Key(32) + "]\n" + Key(32) + " = 1\n" + Key(33) + " = 1\n", 3, false},
+        NestingCase{"KeysOfTheirOwnUnderATableOf32Parts",
+                    "[" + Key(32) + "]\n" + Key(32, "b") + " = 1\n" + Key(33, "c") + " = 1\n", 3},
         NestingCase{"ANewTableStartsAgain", "[" + Key(60) + "]\nx = 1\n[a]\n" + Key(63) + " = 1\n",
-                    0},
+                    0, false},
+        NestingCase{"ANewTableOfItsOwnStartsAgain",
+                    "[" + Key(60) + "]\nx = 1\n[b]\n" + Key(63) + " = 1\n", 0},
         // An array of tables holds its tables one level deeper.
         NestingCase{"ArrayOfTablesOf63Parts", "[[" + Key(63) + "]]\n", 0},
         NestingCase{"ArrayOfTablesOf64Parts", "[[" + Key(64) + "]]\n", 1},
@@ -73,6 +100,10 @@ INSTANTIATE_TEST_SUITE_P(
         NestingCase{"ArraysOverLines",
                     "x = [\n" + Repeat("[\n", 62) + Repeat("]\n", 62) + "]\ny = [\n" +
                         Repeat("[\n", 63) + "1\n",
+                    190, false},
+        NestingCase{"ClosedArraysOverLines",
+                    "x = [\n" + Repeat("[\n", 62) + Repeat("]\n", 62) + "]\ny = [\n" +
+                        Repeat("[\n", 63) + "1\n" + Repeat("]\n", 64),
                     190},
         // An inline table counts by the keys inside it.
         NestingCase{"InlineTablesTo64Levels",
@@ -82,6 +113,10 @@ INSTANTIATE_TEST_SUITE_P(
         NestingCase{"DottedKeysInAnInlineTable",
                     "x = {" + Key(63) + " = 1, " + Key(63) + " = 2}\n" + "y = {b = 1, " + Key(64) +
                         " = 2}\n",
+                    2, false},
+        NestingCase{"DottedKeysOfTheirOwnInAnInlineTable",
+                    "x = {" + Key(63) + " = 1, " + Key(63, "b") + " = 2}\n" + "y = {b = 1, " +
+                        Key(64, "c") + " = 2}\n",
                     2},
         NestingCase{"InlineTablesInArrays",
                     "x = " + Repeat("[{a = ", 31) + "1" + Repeat("}]", 31) + "\n" +
@@ -93,6 +128,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "[[" + Key(30) + "]]\n" + Key(20) + " = " + Repeat("[", 5) + "{" + Key(8) +
                         " = 1}" + Repeat("]", 5) + "\n" + Key(20) + " = " + Repeat("[", 5) + "{" +
                         Key(9) + " = 1}" + Repeat("]", 5) + "\n",
+                    3, false},
+        NestingCase{"AllKindsOfTheirOwnTogether",
+                    "[[" + Key(30) + "]]\n" + Key(20, "b") + " = " + Repeat("[", 5) + "{" + Key(8) +
+                        " = 1}" + Repeat("]", 5) + "\n" + Key(20, "c") + " = " + Repeat("[", 5) +
+                        "{" + Key(9) + " = 1}" + Repeat("]", 5) + "\n",
                     3},
         // Strings and comments hold no levels, whatever brackets and dots they hold.
         NestingCase{"BracketsInABasicString", "x = \"" + Repeat("[{a.", 100) + "\"\n", 0},
@@ -108,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
                     1},
         NestingCase{"DotsInAQuotedTableHeader", "[" + Key(63) + ".\"" + Key(100) + "\"]\n", 0},
         NestingCase{"AnUnclosedStringEndsWithItsLine",
-                    "x = \"" + Repeat("[", 100) + "\n" + Key(65) + " = 1\n", 2},
+                    "x = \"" + Repeat("[", 100) + "\n" + Key(65) + " = 1\n", 2, false},
         // A multi-line string holds no levels, and its lines are counted.
         NestingCase{"BracketsInAMultiLineString",
                     "x = \"\"\"\n" + Repeat("[{\n", 100) + "\"\"\"\n" + Key(65) + " = 1\n", 103},
@@ -117,8 +157,66 @@ INSTANTIATE_TEST_SUITE_P(
         NestingCase{"AnEscapedLineEndInAMultiLineString",
                     "x = \"\"\"a\\\n" + Repeat("[", 100) + "\\\"\"\"\"\n" + Key(65) + " = 1\n", 3},
         NestingCase{"QuotesInAMultiLineString",
-                    "x = \"\"\"\"\"[\n\"\" [ \"\"\"\n" + Key(64) + " = 1\n" + Key(65) + " = 1\n",
-                    4}),
+                    "x = \"\"\"\"\"[\n\"\" [ \"\"\"\n" + Key(64) + " = 1\n" + Key(65) + " = 1\n", 4,
+                    false},
+        NestingCase{
+            "QuotesInAMultiLineStringBeforeKeysOfTheirOwn",
+            "x = \"\"\"\"\"[\n\"\" [ \"\"\"\n" + Key(64) + " = 1\n" + Key(65, "b") + " = 1\n", 4},
+        // Up to two quotes may end a multi-line string before the three that close it.
+        NestingCase{"FourQuotesCloseAMultiLineString",
+                    "s = \"\"\"q\"\"\"\"\n" + Key(200000) + " = 1\n", 2},
+        NestingCase{"FourQuotesCloseAMultiLineLiteralString",
+                    "s = '''q''''\n" + Key(200000) + " = 1\n", 2},
+        NestingCase{"FiveQuotesCloseAMultiLineString",
+                    "s = \"\"\"q\"\"\"\"\"\n" + Key(64) + " = 1\n" + Key(65, "b") + " = 1\n", 3}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+// Texts as deep as the largest machine file can nest them, each parsed on a stack
+// of its size and refused: none may exhaust the stack, however the parser is led.
+struct DeepCase {
+    const char* name;
+    std::string text;
+    std::string message;  // follows "deep.toml:"
+};
+
+void PrintTo(const DeepCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// A dotted key that fills the largest machine file, less `room` bytes.
+std::string KeyFilling(size_t room) {
+    return Key((tarvexsim::kMostMachineFileBytes - room) / 2);
+}
+
+const std::string kTooManyValues =
+    ": Error while parsing value: exceeded maximum nested value depth of 256 "
+    "(TOML_MAX_NESTED_VALUES)";
+
+class DeepTrees : public ::testing::TestWithParam<DeepCase> {};
+
+TEST_P(DeepTrees, AreRefusedWithTheLine) {
+    const DeepCase& c = GetParam();
+    ASSERT_LE(c.text.size(), tarvexsim::kMostMachineFileBytes);
+    std::string error;
+    EXPECT_FALSE(tarvexsim::ParseShallowToml(c.text, "deep.toml", error));
+    EXPECT_EQ(error, "deep.toml:" + c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DeepTrees,
+    ::testing::Values(
+        DeepCase{"DottedKey", KeyFilling(8) + " = 1\n", "1" + kTooDeep},
+        DeepCase{"TableHeader", "[" + KeyFilling(8) + "]\n", "1" + kTooDeep},
+        DeepCase{"ArrayOfTables", "x = 1\n[[" + KeyFilling(16) + "]]\n", "2" + kTooDeep},
+        DeepCase{"DottedKeyInAnInlineTable", "x = {" + KeyFilling(16) + " = 1}\n", "1" + kTooDeep},
+        DeepCase{"AfterAFourQuoteString", "s = \"\"\"q\"\"\"\"\n" + KeyFilling(32) + " = 1\n",
+                 "2" + kTooDeep},
+        // toml++ stops arrays and inline tables at 256 levels itself.
+        DeepCase{"Arrays", "x = " + Repeat("[", 100000) + "\n", "1" + kTooManyValues},
+        DeepCase{"InlineTables", "x = " + Repeat("{a = ", 100000) + "\n", "1" + kTooManyValues},
+        // A syntax error after the deep key: toml++ destroys what it made itself.
+        DeepCase{"DottedKeyBeforeASyntaxError", KeyFilling(16) + " = 1\nbad\n",
+                 "2: Error while parsing key-value pair: expected '=', saw '\\n'"}),
     [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
