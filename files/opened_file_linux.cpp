@@ -6,7 +6,7 @@
 
 #include "opened_file.h"
 
-namespace tarvexreg {
+namespace tarvexfile {
 
 OpenedFile::OpenedFile(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -31,4 +31,4 @@ int64_t OpenedFile::ReadAt(char* into, size_t count, uint64_t offset) const {
     }
 }
 
-}  // namespace tarvexreg
+}  // namespace tarvexfile

@@ -7,7 +7,7 @@
 
 #include "opened_file.h"
 
-namespace tarvexreg {
+namespace tarvexfile {
 
 OpenedFile::OpenedFile(const std::string& path) {
     const int fd = ::_open(path.c_str(), _O_RDONLY | _O_BINARY);
@@ -30,4 +30,4 @@ int64_t OpenedFile::ReadAt(char* into, size_t count, uint64_t offset) const {
     return ::_read(fd_, into, static_cast<unsigned>(std::min<size_t>(count, INT_MAX)));
 }
 
-}  // namespace tarvexreg
+}  // namespace tarvexfile

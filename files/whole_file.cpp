@@ -4,7 +4,7 @@
 
 #include "opened_file.h"
 
-namespace tarvexreg {
+namespace tarvexfile {
 
 WholeFile ReadWholeFile(const std::string& path, size_t limit, std::string& bytes) {
     const OpenedFile file(path);
@@ -29,4 +29,4 @@ WholeFile ReadWholeFile(const std::string& path, size_t limit, std::string& byte
     return WholeFile::Read;
 }
 
-}  // namespace tarvexreg
+}  // namespace tarvexfile

@@ -38,7 +38,7 @@ constexpr uint64_t kMostPciIdsBytes = 16u << 20;
 // never with a signal. A last line without its newline may have been cut short: it
 // is not given.
 template <typename Line>
-void ForEachLine(const OpenedFile& file, Line line) {
+void ForEachLine(const tarvexfile::OpenedFile& file, Line line) {
     std::vector<char> block(64u << 10);
     std::string cut;  // the start of a line the last block ended in
     for (uint64_t offset = 0; offset < kMostPciIdsBytes;) {
@@ -66,12 +66,12 @@ void ForEachLine(const OpenedFile& file, Line line) {
 PciIds PciIds::Load(const std::string& path, const std::set<DeviceKey>& wanted) {
     PciIds ids;
     if (wanted.empty()) return ids;
-    std::unique_ptr<OpenedFile> file;
+    std::unique_ptr<tarvexfile::OpenedFile> file;
     for (const std::string& candidate :
          path.empty()
              ? std::vector<std::string>{"/usr/share/misc/pci.ids", "/usr/share/hwdata/pci.ids"}
              : std::vector<std::string>{path}) {
-        file = std::make_unique<OpenedFile>(candidate);
+        file = std::make_unique<tarvexfile::OpenedFile>(candidate);
         if (file->isOpen() && file->size() > 0) break;
     }
     if (!file->isOpen() || file->size() > kMostPciIdsBytes) return ids;

@@ -263,17 +263,17 @@ bool ParseRegText(const std::string& bytes, const std::string& name, Registry& o
 bool ReadRegFile(const std::string& path, Registry& out, std::string& error) {
     const std::string shown = tarvexmsg::Echo(path, tarvexmsg::kMostPathBytes);
     std::string bytes;
-    switch (ReadWholeFile(path, kMostRegFileBytes, bytes)) {
-        case WholeFile::Read:
+    switch (tarvexfile::ReadWholeFile(path, kMostRegFileBytes, bytes)) {
+        case tarvexfile::WholeFile::Read:
             return ParseRegText(bytes, shown, out, error);
-        case WholeFile::NotOpened:
+        case tarvexfile::WholeFile::NotOpened:
             error = "cannot open registry file " + shown;
             return false;
-        case WholeFile::TooLarge:
+        case tarvexfile::WholeFile::TooLarge:
             error = "registry file " + shown + " is larger than " +
                     std::to_string(kMostRegFileBytes >> 20) + " MiB";
             return false;
-        case WholeFile::ReadFailed:
+        case tarvexfile::WholeFile::ReadFailed:
             break;
     }
     error = "cannot read registry file " + shown;

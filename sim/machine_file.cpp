@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <optional>
 #include <set>
@@ -22,6 +21,7 @@
 #include "tarvex_card.h"
 #include "toml_depth.h"
 #include "toml_nesting.h"
+#include "whole_file.h"
 
 namespace tarvexsim {
 namespace {
@@ -462,32 +462,21 @@ bool ReadMachineFile(const std::string& path, MachineDesc& out, std::string& err
                 (fs::exists(path, ec) ? "not a regular file" : "no such file");
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot open machine file " + shown;
-        return false;
-    }
     // Sized on the file opened, and read no further than the limit if it grows.
-    const std::string tooLarge = "machine file " + shown + " is larger than " +
-                                 std::to_string(kMostMachineFileBytes >> 20) + " MB";
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (size < 0 || static_cast<uint64_t>(size) > kMostMachineFileBytes) {
-        error = size < 0 ? "cannot read machine file " + shown : tooLarge;
-        return false;
-    }
     std::string text;
-    char chunk[65536];
-    while (text.size() <= kMostMachineFileBytes && in.read(chunk, sizeof chunk).gcount() > 0)
-        text.append(chunk, static_cast<size_t>(in.gcount()));
-    if (in.bad()) {
-        error = "cannot read machine file " + shown;
-        return false;
-    }
-    if (text.size() > kMostMachineFileBytes) {
-        error = tooLarge;
-        return false;
+    switch (tarvexfile::ReadWholeFile(path, kMostMachineFileBytes, text)) {
+        case tarvexfile::WholeFile::Read:
+            break;
+        case tarvexfile::WholeFile::NotOpened:
+            error = "cannot open machine file " + shown;
+            return false;
+        case tarvexfile::WholeFile::TooLarge:
+            error = "machine file " + shown + " is larger than " +
+                    std::to_string(kMostMachineFileBytes >> 20) + " MB";
+            return false;
+        case tarvexfile::WholeFile::ReadFailed:
+            error = "cannot read machine file " + shown;
+            return false;
     }
     if (!CheckNesting(text, shown, error)) return false;
     const std::optional<toml::table> root = ParseShallowToml(text, shown, error);

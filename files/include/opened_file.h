@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace tarvexreg {
+namespace tarvexfile {
 
 class OpenedFile {
   public:
@@ -28,4 +28,4 @@ class OpenedFile {
     uint64_t size_ = 0;
 };
 
-}  // namespace tarvexreg
+}  // namespace tarvexfile

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-namespace tarvexreg {
+namespace tarvexfile {
 
 enum class WholeFile {
     Read,
@@ -17,4 +17,4 @@ enum class WholeFile {
 
 WholeFile ReadWholeFile(const std::string& path, size_t limit, std::string& bytes);
 
-}  // namespace tarvexreg
+}  // namespace tarvexfile
