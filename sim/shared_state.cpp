@@ -119,7 +119,9 @@ void SharedState::SetUp(const MachineDesc& machine) const {
 }
 
 bool SharedState::IsTheBench() const {
-    return file_ == nullptr || IsStateFile(*folder_, *file_, size_);
+    // A mapping that stands in for a file cut under it reads as never made ready.
+    return file_ == nullptr || (IsStateFile(*folder_, *file_, size_) &&
+                                header_->ready.load(std::memory_order_acquire) == kReady);
 }
 
 bool SharedState::Open(const MachineDesc& machine, const std::string& path, SharedState& out,

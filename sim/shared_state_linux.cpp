@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -176,15 +177,56 @@ bool IsStateFile(const StateFolder& folder, const StateFile& file, size_t size) 
            named.st_ino == open.st_ino && static_cast<size_t>(open.st_size) == size;
 }
 
+namespace {
+
+// The mappings of state files, for the handler of SIGBUS: a slot is free while its
+// base is 0.
+struct Mapping {
+    std::atomic<uintptr_t> base;
+    std::atomic<size_t> size;
+};
+constexpr size_t kMaxMappings = 1024;
+Mapping s_mappings[kMaxMappings];
+
+}  // namespace
+
 void* MapStateFile(const StateFile& file, size_t size, std::string& why) {
     void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, Fd(file), 0);
-    if (p != MAP_FAILED) return p;
-    why = Errno();
+    if (p == MAP_FAILED) {
+        why = Errno();
+        return nullptr;
+    }
+    for (Mapping& m : s_mappings) {
+        uintptr_t free = 0;
+        if (m.base.compare_exchange_strong(free, reinterpret_cast<uintptr_t>(p))) {
+            m.size.store(size);
+            return p;
+        }
+    }
+    ::munmap(p, size);
+    why = "too many mappings of shared state in this process";
     return nullptr;
 }
 
 void UnmapStateFile(void* base, size_t size) {
-    ::munmap(base, size);
+    for (Mapping& m : s_mappings)
+        if (m.base.load() == reinterpret_cast<uintptr_t>(base)) {
+            ::munmap(base, size);
+            m.size.store(0);
+            m.base.store(0);
+            return;
+        }
+}
+
+bool StandInForCutState(uintptr_t address) {
+    for (const Mapping& m : s_mappings) {
+        const uintptr_t base = m.base.load();
+        const size_t size = m.size.load();
+        if (base == 0 || address < base || address - base >= size) continue;
+        return ::mmap(reinterpret_cast<void*>(base), size, PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED;
+    }
+    return false;
 }
 
 }  // namespace tarvexsim

@@ -120,4 +120,10 @@ void* MapStateFile(const StateFile& file, size_t size, std::string& why);
 
 void UnmapStateFile(void* base, size_t size);
 
+// On Linux, where a file cut under its mappings raises SIGBUS at an access past its
+// new end: when `address` lies in a mapping of a state file, memory of this process,
+// zero-filled, takes the whole mapping's place and true comes back, so that the
+// access can run again. Safe in a signal handler.
+bool StandInForCutState(uintptr_t address);
+
 }  // namespace tarvexsim

@@ -350,4 +350,41 @@ TEST_F(SharedBench, ALinkSwappedOnThePathRedirectsNothing) {
     EXPECT_GT(loaded, 0) << "some loads found the folder in place";
 }
 
+// A process on the bench notices when another replaces, removes or cuts its state,
+// and attaches to the bench's state again when it starts the layer again; an
+// access to a state cut under it never kills it.
+TEST_F(SharedBench, AStateReplacedUnderAProcessIsLeftForTheBenchs) {
+    uint8_t* card = MapLoopCard();
+    ASSERT_NE(card, nullptr);
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"cut to nothing", [this] { fs::resize_file(state, 0); }},
+        {"cut short", [this] { fs::resize_file(state, 100); }},
+        {"cut and grown back",
+         [this, card] {
+             const auto size = fs::file_size(state);
+             fs::resize_file(state, 0);
+             MmioRead8(card + 4 * 1);  // the cut seen
+             fs::resize_file(state, size);
+         }},
+        {"removed", [this] { fs::remove(state); }},
+        {"made anew",
+         [this] {
+             Poke(state, offsetof(tarvexsim::SharedHeader, fingerprint), 1, 8);
+             Peer("read 0xfd000000 1");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        MmioRead8(card + 4 * 1);  // on the state as this process has it
+        ASSERT_EQ(InitializeZynDrvX(), 1) << ZynDrvXLastError();
+        Peer("write 0xfd000000 6 0x00");
+        Peer("write 0xfd000000 2 0x3c");
+        EXPECT_EQ(MmioRead8(card + 4 * 2), 0x3c) << "the other process's store";
+    }
+}
+
 }  // namespace
