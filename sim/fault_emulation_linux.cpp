@@ -1,6 +1,7 @@
 // Register windows on Linux: pages mapped PROT_NONE, whose accesses raise SIGSEGV;
 // the handler hands them to the shared emulation and everything else to the handler
-// installed before it.
+// installed before it. A shared state cut under its mapping raises SIGBUS, which
+// the state answers with memory of this process in its place.
 #include <signal.h>
 #include <sys/mman.h>
 #include <time.h>
@@ -12,28 +13,34 @@
 
 #include "fault_emulation.h"
 #include "fault_emulation_os.h"
+#include "shared_state_os.h"
 #include "tarvex_mmio.h"
 
 namespace tarvexsim {
 namespace {
 
-struct sigaction s_previous;
+// A handler installed before ours, for one signal, and whether it has had its one
+// call when it asked for SA_RESETHAND: from then on the kernel would have given the
+// default action.
+struct Previous {
+    struct sigaction action;
+    std::atomic<bool> spent{false};
+};
+Previous s_previous;
+Previous s_previousBus;
 bool s_started = false;
-// Set once a handler before with SA_RESETHAND has had its signal: from then on the
-// kernel would have given the default action.
-std::atomic<bool> s_previousSpent{false};
 
 // Runs the handler before as the kernel would have run it: with its sa_mask and,
 // unless SA_NODEFER, the signal blocked, on top of the interrupted code's mask
 // (this handler blocks nothing of its own); returning restores that mask.
-void CallPrevious(int sig, siginfo_t* info, void* context) {
-    sigset_t block = s_previous.sa_mask;
-    if ((s_previous.sa_flags & SA_NODEFER) == 0) sigaddset(&block, sig);
+void CallPrevious(const struct sigaction& previous, int sig, siginfo_t* info, void* context) {
+    sigset_t block = previous.sa_mask;
+    if ((previous.sa_flags & SA_NODEFER) == 0) sigaddset(&block, sig);
     pthread_sigmask(SIG_BLOCK, &block, nullptr);
-    if ((s_previous.sa_flags & SA_SIGINFO) != 0)
-        s_previous.sa_sigaction(sig, info, context);
+    if ((previous.sa_flags & SA_SIGINFO) != 0)
+        previous.sa_sigaction(sig, info, context);
     else
-        s_previous.sa_handler(sig);
+        previous.sa_handler(sig);
 }
 
 // Hands a signal that is not ours to the handler installed before us, as it would
@@ -42,20 +49,27 @@ void CallPrevious(int sig, siginfo_t* info, void* context) {
 // the faulting instruction runs again. A signal that a process sent (kill, raise:
 // si_code <= 0) is no fault: ignored when it was ignored before, else the default
 // action at once.
-void Chain(int sig, siginfo_t* info, void* context) {
-    const bool installed = s_previous.sa_handler != SIG_DFL && s_previous.sa_handler != SIG_IGN;
-    const bool once = (static_cast<unsigned>(s_previous.sa_flags) & SA_RESETHAND) != 0;
-    if (installed && !(once && s_previousSpent.exchange(true))) {
-        CallPrevious(sig, info, context);
+void Chain(Previous& before, int sig, siginfo_t* info, void* context) {
+    const struct sigaction& previous = before.action;
+    const bool installed = previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN;
+    const bool once = (static_cast<unsigned>(previous.sa_flags) & SA_RESETHAND) != 0;
+    if (installed && !(once && before.spent.exchange(true))) {
+        CallPrevious(previous, sig, info, context);
         return;
     }
     const bool sent = info->si_code <= 0;
-    if (sent && s_previous.sa_handler == SIG_IGN) return;
+    if (sent && previous.sa_handler == SIG_IGN) return;
     struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
     sigemptyset(&fallback.sa_mask);
-    sigaction(SIGSEGV, &fallback, nullptr);
+    sigaction(sig, &fallback, nullptr);
     if (sent) raise(sig);
+}
+
+// A fault in a state whose file was cut runs again on the memory put in its place.
+void OnBusError(int sig, siginfo_t* info, void* context) {
+    if (info->si_code > 0 && StandInForCutState(reinterpret_cast<uintptr_t>(info->si_addr))) return;
+    Chain(s_previousBus, sig, info, context);
 }
 
 #if defined(__x86_64__)
@@ -72,7 +86,7 @@ constexpr int kRegDx = REG_EDX;
 void OnFault(int sig, siginfo_t* info, void* context) {
     const uint64_t now = MonotonicNs();
     // A signal sent by a process carries no fault address.
-    if (info->si_code <= 0) return Chain(sig, info, context);
+    if (info->si_code <= 0) return Chain(s_previous, sig, info, context);
     greg_t* regs = static_cast<ucontext_t*>(context)->uc_mcontext.gregs;
     auto ax = static_cast<uintptr_t>(regs[kRegAx]);
     const Fault fault = EmulateFault(reinterpret_cast<uintptr_t>(info->si_addr),
@@ -87,7 +101,7 @@ void OnFault(int sig, siginfo_t* info, void* context) {
         [[maybe_unused]] const ssize_t ignored =
             ::write(2, kForeignAccessMessage, sizeof kForeignAccessMessage - 1);
     }
-    Chain(sig, info, context);
+    Chain(s_previous, sig, info, context);
 }
 #endif
 
@@ -116,7 +130,10 @@ bool StartFaultEmulation(const SharedState* state, const EmulatedCard* cards, st
     // program's own that waits there for a stack overflow still gets it.
     action.sa_flags = SA_SIGINFO | SA_NODEFER | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
-    if (sigaction(SIGSEGV, &action, &s_previous) != 0) {
+    struct sigaction busError = action;
+    busError.sa_sigaction = OnBusError;
+    if (sigaction(SIGSEGV, &action, &s_previous.action) != 0 ||
+        sigaction(SIGBUS, &busError, &s_previousBus.action) != 0) {
         error = std::string("cannot install the register emulation: ") + std::strerror(errno);
         return false;
     }

@@ -3,11 +3,10 @@
 // file (made, attached, or made anew when damaged) over the system's primitives.
 #include "shared_state.h"
 
-#include <chrono>
 #include <cinttypes>
 #include <cstddef>
 #include <cstdio>
-#include <thread>
+#include <memory>
 
 #include "card_model.h"
 #include "echo.h"
@@ -19,8 +18,9 @@ namespace {
 constexpr uint64_t kReady = 0x5441525645585349;  // "TARVEXSI"
 constexpr uint32_t kLayoutVersion = 1;
 constexpr uint32_t kTraceCapacity = SharedState::kTraceCapacity;
-// Another process may remove or make the file between two steps here.
-constexpr int kOpenAttempts = 3;
+// Another process may make, replace or remove the file between two steps here;
+// each attempt after the first follows another process's success.
+constexpr int kOpenAttempts = 8;
 
 static_assert(sizeof(SharedHeader) == 32 && offsetof(SharedHeader, fingerprint) == 8 &&
                   offsetof(SharedHeader, traceNext) == 24,
@@ -85,14 +85,9 @@ std::string SharedStateFileName(char separator, const std::string& key) {
     return name;
 }
 
-Attached AwaitAttached(const SharedHeader& h, const MachineDesc& machine, uint64_t fingerprint) {
-    for (int i = 0; i < 200 && h.ready.load(std::memory_order_acquire) != kReady; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    if (h.ready.load(std::memory_order_acquire) != kReady) return Attached::SetUpAgain;
-    // A header that does not match is taken for damaged.
-    const bool fits = h.fingerprint == fingerprint && h.cardCount == machine.cards.size() &&
-                      h.traceCapacity == kTraceCapacity;
-    return fits ? Attached::Usable : Attached::Foreign;
+bool FitsMachine(const SharedHeader& h, const MachineDesc& machine, uint64_t fingerprint) {
+    return h.ready.load(std::memory_order_acquire) == kReady && h.fingerprint == fingerprint &&
+           h.cardCount == machine.cards.size() && h.traceCapacity == kTraceCapacity;
 }
 
 void SharedState::PowerOn(const MachineDesc& machine) const {
@@ -107,14 +102,14 @@ void SharedState::PowerOn(const MachineDesc& machine) const {
     }
 }
 
-void SharedState::Adopt(void* base, const MachineDesc& machine, const std::string& path,
-                        bool fresh) {
+void SharedState::Adopt(void* base, const MachineDesc& machine) {
     const SharedLayout layout = SharedLayoutFor(machine.cards.size());
     header_ = static_cast<SharedHeader*>(base);
     cards_ = reinterpret_cast<SharedCard*>(static_cast<char*>(base) + layout.cardsAt);
     trace_ = reinterpret_cast<TraceSlot*>(static_cast<char*>(base) + layout.traceAt);
-    path_ = path;
-    if (!fresh) return;
+}
+
+void SharedState::SetUp(const MachineDesc& machine) const {
     SharedHeader& h = *header_;
     h.fingerprint = SharedFingerprint(machine);
     h.cardCount = static_cast<uint32_t>(machine.cards.size());
@@ -124,30 +119,62 @@ void SharedState::Adopt(void* base, const MachineDesc& machine, const std::strin
     h.ready.store(kReady, std::memory_order_release);
 }
 
+bool SharedState::IsTheBench() const {
+    // A mapping that stands in for a file cut under it reads as never made ready.
+    return file_ == nullptr || (IsStateFile(*folder_, *file_, size_) &&
+                                header_->ready.load(std::memory_order_acquire) == kReady);
+}
+
 bool SharedState::Open(const MachineDesc& machine, const std::string& path, SharedState& out,
                        std::string& error) {
     const SharedLayout layout = SharedLayoutFor(machine.cards.size());
     std::string why;
+    out.path_ = path;
+    out.size_ = layout.size;
     if (path.empty()) {
         void* base = MapPrivateState(layout.size, why);
         if (base == nullptr) {
             error = "cannot allocate the simulated cards' state: " + why;
             return false;
         }
-        out.Adopt(base, machine, path, true);
+        out.Adopt(base, machine);
+        out.SetUp(machine);
         return true;
     }
 
-    if (!CanKeepStatePrivate(path, error)) return false;
+    auto folder = std::make_shared<StateFolder>();
+    if (!OpenStateFolder(path, *folder, error)) return false;
     const uint64_t fingerprint = SharedFingerprint(machine);
     const std::string shown = tarvexmsg::Echo(path, tarvexmsg::kMostPathBytes);
     const std::string removeHint = "; remove it (rm '" + shown + "'), " + kPrivateStateHint;
+
+    // A state set up here, under a temporary name until it is put in place, so that
+    // no process ever finds one half made.
+    const auto makeNew = [&](StateFile& made, void*& base) {
+        if (!MakeStateFile(*folder, made, why)) {
+            error = "cannot make shared state " + shown + ": " + why;
+            return false;
+        }
+        if (!SizeStateFile(made, layout.size, why)) {
+            error = "cannot size shared state " + shown + ": " + why;
+            DiscardStateFile(*folder, made);
+            return false;
+        }
+        base = MapStateFile(made, layout.size, why);
+        if (base == nullptr) {
+            error = "cannot map shared state " + shown + ": " + why;
+            DiscardStateFile(*folder, made);
+            return false;
+        }
+        out.Adopt(base, machine);
+        out.SetUp(machine);
+        return true;
+    };
+
     for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
-        StateFile file;
+        auto file = std::make_shared<StateFile>();
         OpenFailure failure;
-        FileOpen opened = CreateStateFile(path, file, failure);
-        const bool fresh = opened == FileOpen::Done;
-        if (opened == FileOpen::Exists) opened = OpenStateFile(path, file, failure);
+        const FileOpen opened = OpenStateFile(*folder, *file, failure);
         if (opened == FileOpen::Failed) {
             // A link or a folder in its place is not followed or used.
             error = "cannot open shared state " + shown + ": " + failure.why +
@@ -159,38 +186,40 @@ bool SharedState::Open(const MachineDesc& machine, const std::string& path, Shar
                     " belongs to another user, is open to others or is no file" + removeHint;
             return false;
         }
-        if (fresh && !SizeStateFile(file, layout.size, why)) {
-            error = "cannot size shared state " + shown + ": " + why;
-            file.Close();
-            RemoveStateFile(path);
-            return false;
-        }
-        if (!fresh && StateFileSize(file) != layout.size) {
-            // Made for another machine, or cut short: start again from power-on.
-            file.Close();
-            RemoveStateFile(path);
-            continue;
-        }
-        void* base = MapStateFile(file, layout.size, why);
-        file.Close();
-        if (base == nullptr) {
-            error = "cannot map shared state " + shown + ": " + why;
-            if (fresh) RemoveStateFile(path);
-            return false;
-        }
-        bool setUp = fresh;
-        if (!fresh) {
-            const Attached attached =
-                AwaitAttached(*static_cast<SharedHeader*>(base), machine, fingerprint);
-            if (attached == Attached::Foreign) {
-                UnmapStateFile(base, layout.size);
-                RemoveStateFile(path);
-                continue;
+        if (opened == FileOpen::Done && StateFileSize(*file) == layout.size) {
+            void* base = MapStateFile(*file, layout.size, why);
+            if (base == nullptr) {
+                error = "cannot map shared state " + shown + ": " + why;
+                return false;
             }
-            setUp = attached == Attached::SetUpAgain;
+            if (FitsMachine(*static_cast<SharedHeader*>(base), machine, fingerprint)) {
+                out.Adopt(base, machine);
+                out.folder_ = folder;
+                out.file_ = file;
+                return true;
+            }
+            UnmapStateFile(base, layout.size);
         }
-        out.Adopt(base, machine, path, setUp);
-        return true;
+        // None yet, or one made for another machine, cut short or damaged: a new one
+        // from power-on, unless another process puts one there first.
+        auto made = std::make_shared<StateFile>();
+        void* base = nullptr;
+        if (!makeNew(*made, base)) return false;
+        bool placed = false;
+        const bool done = opened == FileOpen::Missing
+                              ? PlaceStateFile(*folder, *made, placed, why)
+                              : ReplaceStateFile(*folder, *made, *file, placed, why);
+        if (done && placed) {
+            out.folder_ = folder;
+            out.file_ = made;
+            return true;
+        }
+        UnmapStateFile(base, layout.size);
+        DiscardStateFile(*folder, *made);
+        if (!done) {
+            error = "cannot put shared state " + shown + " in place: " + why;
+            return false;
+        }
     }
     error = "cannot set up shared state " + shown;
     return false;

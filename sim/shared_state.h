@@ -7,12 +7,16 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "machine.h"
 
 namespace tarvexsim {
+
+struct StateFolder;
+struct StateFile;
 
 static_assert(std::atomic<uint64_t>::is_always_lock_free,
               "the shared state needs lock-free 64-bit atomics");
@@ -59,17 +63,26 @@ class SharedState {
     TraceSlot& slot(uint64_t n) const { return trace_[n % kTraceCapacity]; }
     const std::string& path() const { return path_; }
 
+    // Whether this is still the bench's state: false once another process has
+    // replaced, removed or cut its file. Private state always is.
+    bool IsTheBench() const;
+
     // Every card back to power-on, its counters at zero; the trace is kept.
     void PowerOn(const MachineDesc& machine) const;
 
   private:
-    // Takes the mapping at `base`; a fresh one is set up and powered on.
-    void Adopt(void* base, const MachineDesc& machine, const std::string& path, bool fresh);
+    // Takes the mapping at `base`.
+    void Adopt(void* base, const MachineDesc& machine);
+    // Sets up the state adopted, from power-on, and marks it ready.
+    void SetUp(const MachineDesc& machine) const;
 
     SharedHeader* header_ = nullptr;
     SharedCard* cards_ = nullptr;
     TraceSlot* trace_ = nullptr;
     std::string path_;
+    size_t size_ = 0;
+    std::shared_ptr<StateFolder> folder_;  // null for private state
+    std::shared_ptr<StateFile> file_;      // kept open to know it again
 };
 
 }  // namespace tarvexsim

@@ -26,15 +26,9 @@ uint64_t SharedFingerprint(const MachineDesc& machine);
 // "tarvex-sim-HASH" after `separator`, HASH taken from `key` (the machine file's path).
 std::string SharedStateFileName(char separator, const std::string& key);
 
-enum class Attached {
-    Usable,      // ready and made for this machine
-    SetUpAgain,  // its creator died setting it up: it is set up here
-    Foreign,     // made for another machine, or damaged: made anew
-};
-
-// Waits (at most a second) for the creator of an attached state to finish.
-Attached AwaitAttached(const SharedHeader& header, const MachineDesc& machine,
-                       uint64_t fingerprint);
+// Whether an attached state is ready and made for this machine; a state that is
+// not was damaged (a file appears under its name only once set up).
+bool FitsMachine(const SharedHeader& header, const MachineDesc& machine, uint64_t fingerprint);
 
 inline constexpr char kPrivateStateHint[] = "or set TARVEX_SIM_STATE=private";
 
@@ -44,30 +38,44 @@ inline constexpr char kPrivateStateHint[] = "or set TARVEX_SIM_STATE=private";
 // Memory of this process alone, zero-filled; null when none could be had.
 void* MapPrivateState(size_t size, std::string& why);
 
-// Whether the file `path` can be kept to this user alone: on Linux the folder that
-// holds it must be the user's, writable by nobody else (it is made when absent);
-// on Windows the user's SID must be known, for the access list a new file gets.
-// False, with the whole message, when not.
-bool CanKeepStatePrivate(const std::string& path, std::string& error);
-
-// An open file of shared state: a descriptor or a handle, closed at the latest
-// when this ends.
-class StateFile {
+// An open folder, or an open file of shared state: a descriptor or a handle,
+// closed at the latest when this ends.
+class StateHandle {
   public:
-    StateFile() = default;
-    ~StateFile() { Close(); }
-    StateFile(const StateFile&) = delete;
-    StateFile& operator=(const StateFile&) = delete;
+    StateHandle() = default;
+    ~StateHandle() { Close(); }
+    StateHandle(const StateHandle&) = delete;
+    StateHandle& operator=(const StateHandle&) = delete;
 
     void Close();
 
     intptr_t handle = -1;  // -1: none
 };
 
+// The folder of a state file, opened once: the state is made, opened and replaced
+// relative to it, so that a link swapped on its path later redirects nothing.
+struct StateFolder {
+    StateHandle folder;
+    std::string path;  // of the state file
+    std::string name;  // of the state file in the folder
+};
+
+// An open file of shared state; `temporary` names one made here and not yet put in
+// place.
+struct StateFile : StateHandle {
+    std::string temporary;
+};
+
+// Opens the folder of the file `path`, which must be able to keep it to this user
+// alone: on Linux the folder must be the user's, writable by nobody else (it is
+// made when absent); on Windows the user's SID must be known, for the access list
+// a new file gets. False, with the whole message, when not.
+bool OpenStateFolder(const std::string& path, StateFolder& folder, std::string& error);
+
 enum class FileOpen {
     Done,
-    Exists,      // to create: something is there already
-    NotPrivate,  // to open: another user's, open to others, or no file
+    Missing,     // no file under the name
+    NotPrivate,  // another user's, open to others, or no file
     Failed,
 };
 
@@ -76,18 +84,35 @@ struct OpenFailure {
     bool inPlace = false;  // a link or a folder stands where the file should be
 };
 
-// Makes the file `path`, readable and writable by this user alone, and opens it;
-// never through a link.
-FileOpen CreateStateFile(const std::string& path, StateFile& file, OpenFailure& failure);
-
-// Opens the file that is at `path`, which must be this user's alone; never
+// Opens the file under the state's name, which must be this user's alone; never
 // through a link.
-FileOpen OpenStateFile(const std::string& path, StateFile& file, OpenFailure& failure);
+FileOpen OpenStateFile(const StateFolder& folder, StateFile& file, OpenFailure& failure);
+
+// Makes a new file, readable and writable by this user alone, under a temporary
+// name of its own in the folder, and opens it.
+bool MakeStateFile(const StateFolder& folder, StateFile& file, std::string& why);
 
 // Sets the size of a file just made; it reads as zero.
 bool SizeStateFile(const StateFile& file, size_t size, std::string& why);
 
 uint64_t StateFileSize(const StateFile& file);
+
+// Gives a file made here the state's name, unless a file has that name already
+// (`placed` false: the file made here is left as it was).
+bool PlaceStateFile(const StateFolder& folder, StateFile& made, bool& placed, std::string& why);
+
+// Puts a file made here under the state's name in place of `damaged`, in one step,
+// if the name still refers to `damaged` (`placed` false when another process has
+// replaced or removed it first): no file another process put there is lost.
+bool ReplaceStateFile(const StateFolder& folder, StateFile& made, const StateFile& damaged,
+                      bool& placed, std::string& why);
+
+// Removes a file made here that was not put in place.
+void DiscardStateFile(const StateFolder& folder, StateFile& made);
+
+// Whether the state's name still refers to `file`, and `file` still has `size`
+// bytes: false once another process has replaced, removed or cut it.
+bool IsStateFile(const StateFolder& folder, const StateFile& file, size_t size);
 
 // Maps the first `size` bytes of the file, shared with every process that maps it;
 // the mapping outlives the file's closing. Null when it cannot be mapped.
@@ -95,7 +120,10 @@ void* MapStateFile(const StateFile& file, size_t size, std::string& why);
 
 void UnmapStateFile(void* base, size_t size);
 
-// Removes the file by name; mappings of it stay.
-void RemoveStateFile(const std::string& path);
+// On Linux, where a file cut under its mappings raises SIGBUS at an access past its
+// new end: when `address` lies in a mapping of a state file, memory of this process,
+// zero-filled, takes the whole mapping's place and true comes back, so that the
+// access can run again. Safe in a signal handler.
+bool StandInForCutState(uintptr_t address);
 
 }  // namespace tarvexsim

@@ -122,7 +122,7 @@ class UserOnly {
     DWORD error_ = ERROR_SUCCESS;
 };
 
-HANDLE Handle(const StateFile& file) {
+HANDLE Handle(const StateHandle& file) {
     return reinterpret_cast<HANDLE>(file.handle);
 }
 
@@ -149,38 +149,72 @@ void* MapPrivateState(size_t size, std::string& why) {
     return p;
 }
 
-bool CanKeepStatePrivate(const std::string& path, std::string& error) {
+// The folder is held open, and may be neither renamed nor removed while it is, so
+// that the names in it stay where they were checked.
+bool OpenStateFolder(const std::string& path, StateFolder& folder, std::string& error) {
     UserOnly userOnly;
-    if (userOnly.attributes() != nullptr) return true;
-    error = "cannot make shared state " + tarvexmsg::Echo(path, tarvexmsg::kMostPathBytes) +
-            " private to this user: " + tarvexmsg::SystemMessage(userOnly.error());
-    return false;
+    if (userOnly.attributes() == nullptr) {
+        error = "cannot make shared state " + tarvexmsg::Echo(path, tarvexmsg::kMostPathBytes) +
+                " private to this user: " + tarvexmsg::SystemMessage(userOnly.error());
+        return false;
+    }
+    const size_t separator = path.find_last_of("\\/");
+    const std::string name = separator == std::string::npos ? "." : path.substr(0, separator);
+    const HANDLE handle = CreateFileW(
+        Wide(name).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool opened = handle != INVALID_HANDLE_VALUE;
+    if (opened) folder.folder.handle = reinterpret_cast<intptr_t>(handle);
+    if (!opened || GetFileInformationByHandle(handle, &info) == 0 ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        error = "the folder for shared state " + tarvexmsg::Echo(name, tarvexmsg::kMostPathBytes) +
+                " is not a folder";
+        return false;
+    }
+    folder.path = path;
+    folder.name = path.substr(separator + 1);
+    return true;
 }
 
-void StateFile::Close() {
+void StateHandle::Close() {
     if (handle != -1) CloseHandle(Handle(*this));
     handle = -1;
 }
 
-FileOpen CreateStateFile(const std::string& path, StateFile& file, OpenFailure& failure) {
-    UserOnly userOnly;
-    if (userOnly.attributes() == nullptr) {
-        failure.why = tarvexmsg::SystemMessage(userOnly.error());
-        return FileOpen::Failed;
-    }
+// The access list the file was made with keeps others out.
+FileOpen OpenStateFile(const StateFolder& folder, StateFile& file, OpenFailure& failure) {
     const HANDLE handle =
-        CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, kShare, userOnly.attributes(),
-                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS)
-        return FileOpen::Exists;
+        CreateFileW(Wide(folder.path).c_str(), GENERIC_READ | GENERIC_WRITE, kShare, nullptr,
+                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_NOT_FOUND)
+        return FileOpen::Missing;
     return Opened(handle, file, failure);
 }
 
-// The access list the file was made with keeps others out.
-FileOpen OpenStateFile(const std::string& path, StateFile& file, OpenFailure& failure) {
-    return Opened(CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, kShare, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr),
-                  file, failure);
+bool MakeStateFile(const StateFolder& folder, StateFile& file, std::string& why) {
+    UserOnly userOnly;
+    if (userOnly.attributes() == nullptr) {
+        why = tarvexmsg::SystemMessage(userOnly.error());
+        return false;
+    }
+    static unsigned made = 0;
+    for (int i = 0; i < 100; ++i) {
+        const std::string name = folder.path + "." + std::to_string(GetCurrentProcessId()) + "-" +
+                                 std::to_string(made++) + ".new";
+        const HANDLE handle =
+            CreateFileW(Wide(name).c_str(), GENERIC_READ | GENERIC_WRITE, kShare,
+                        userOnly.attributes(), CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (handle != INVALID_HANDLE_VALUE) {
+            file.handle = reinterpret_cast<intptr_t>(handle);
+            file.temporary = name;
+            return true;
+        }
+        if (GetLastError() != ERROR_FILE_EXISTS) break;
+    }
+    why = LastError();
+    return false;
 }
 
 bool SizeStateFile(const StateFile& file, size_t size, std::string& why) {
@@ -197,6 +231,68 @@ uint64_t StateFileSize(const StateFile& file) {
     LARGE_INTEGER size{};
     GetFileSizeEx(Handle(file), &size);
     return static_cast<uint64_t>(size.QuadPart);
+}
+
+// A move that replaces nothing: it fails when a file has the name.
+bool PlaceStateFile(const StateFolder& folder, StateFile& made, bool& placed, std::string& why) {
+    placed = MoveFileExW(Wide(made.temporary).c_str(), Wide(folder.path).c_str(), 0) != 0;
+    const DWORD error = GetLastError();
+    if (!placed && error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) {
+        why = tarvexmsg::SystemMessage(error);
+        return false;
+    }
+    if (placed) made.temporary.clear();
+    return true;
+}
+
+namespace {
+
+// Whether two handles reach one file.
+bool SameFile(HANDLE a, HANDLE b) {
+    BY_HANDLE_FILE_INFORMATION x{}, y{};
+    return GetFileInformationByHandle(a, &x) != 0 && GetFileInformationByHandle(b, &y) != 0 &&
+           x.dwVolumeSerialNumber == y.dwVolumeSerialNumber &&
+           x.nFileIndexHigh == y.nFileIndexHigh && x.nFileIndexLow == y.nFileIndexLow;
+}
+
+// Whether the name `path` reaches the file open as `file`.
+bool Names(const std::string& path, const StateFile& file) {
+    const HANDLE named = CreateFileW(Wide(path).c_str(), FILE_READ_ATTRIBUTES, kShare, nullptr,
+                                     OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (named == INVALID_HANDLE_VALUE) return false;
+    const bool same = SameFile(named, Handle(file));
+    CloseHandle(named);
+    return same;
+}
+
+}  // namespace
+
+// Every process that replaces a damaged file first locks that file, then checks
+// that the name still reaches it: of two that found it damaged, the second finds
+// the first's file under the name and leaves it.
+bool ReplaceStateFile(const StateFolder& folder, StateFile& made, const StateFile& damaged,
+                      bool& placed, std::string& why) {
+    OVERLAPPED whole{};
+    if (LockFileEx(Handle(damaged), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole) == 0) {
+        why = LastError();
+        return false;
+    }
+    placed = Names(folder.path, damaged) &&
+             MoveFileExW(Wide(made.temporary).c_str(), Wide(folder.path).c_str(),
+                         MOVEFILE_REPLACE_EXISTING) != 0;
+    if (placed) made.temporary.clear();
+    UnlockFileEx(Handle(damaged), 0, MAXDWORD, MAXDWORD, &whole);
+    return true;
+}
+
+void DiscardStateFile(const StateFolder&, StateFile& made) {
+    made.Close();
+    if (!made.temporary.empty()) DeleteFileW(Wide(made.temporary).c_str());
+    made.temporary.clear();
+}
+
+bool IsStateFile(const StateFolder& folder, const StateFile& file, size_t size) {
+    return Names(folder.path, file) && StateFileSize(file) == size;
 }
 
 // Maps the whole of an open state file under a name that belongs to that file
@@ -224,10 +320,6 @@ void* MapStateFile(const StateFile& file, size_t size, std::string& why) {
 
 void UnmapStateFile(void* base, size_t) {
     UnmapViewOfFile(base);
-}
-
-void RemoveStateFile(const std::string& path) {
-    DeleteFileW(Wide(path).c_str());
 }
 
 }  // namespace tarvexsim

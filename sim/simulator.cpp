@@ -1,5 +1,6 @@
 #include "simulator.h"
 
+#include <atomic>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -27,7 +28,10 @@ struct Machine::Impl {
     std::map<PciAddress, ConfigSpace> config;
     std::vector<EmulatedCard> cards;
     std::vector<uint8_t*> windows;  // per card, null until first mapped
-    SharedState state;
+    // The bench's state, and every one this process was attached to before: those
+    // stay mapped, since an access under way on another thread may still use one.
+    std::vector<std::unique_ptr<SharedState>> states;
+    std::atomic<const SharedState*> state{nullptr};
     std::optional<tarvexreg::Registry>
         registry;  // from the .reg file at load, else generated when first asked
 };
@@ -87,7 +91,10 @@ Machine* Machine::Load(const std::string& path, const MachineOptions& options, s
     }
     const std::string absolute = std::filesystem::absolute(path).lexically_normal().string();
     if (s_machine != nullptr) {
-        if (s_machine->impl_->desc.path == absolute) return s_machine;
+        if (s_machine->impl_->desc.path == absolute) {
+            bool moved = false;
+            return s_machine->KeepOnBench(moved, error) ? s_machine : nullptr;
+        }
         error = "this process runs the simulated machine " +
                 tarvexmsg::Echo(s_machine->impl_->desc.path, tarvexmsg::kMostPathBytes) +
                 " and cannot switch to " + tarvexmsg::Echo(absolute, tarvexmsg::kMostPathBytes);
@@ -102,7 +109,9 @@ Machine* Machine::Load(const std::string& path, const MachineOptions& options, s
         return nullptr;
     const std::string statePath =
         options.privateState ? "" : SharedStatePath(options.stateDir, impl->desc.path);
-    if (!SharedState::Open(impl->desc, statePath, impl->state, error)) return nullptr;
+    auto& state = *impl->states.emplace_back(std::make_unique<SharedState>());
+    if (!SharedState::Open(impl->desc, statePath, state, error)) return nullptr;
+    impl->state.store(&state);
 
     for (const FunctionDesc& f : impl->desc.functions)
         impl->config[f.address] = BuildConfigSpace(f);
@@ -114,13 +123,26 @@ Machine* Machine::Load(const std::string& path, const MachineOptions& options, s
         impl->cards.push_back(e);
     }
     impl->windows.assign(impl->desc.cards.size(), nullptr);
-    if (!StartFaultEmulation(&impl->state, impl->cards.data(), error)) return nullptr;
+    if (!StartFaultEmulation(&state, impl->cards.data(), error)) return nullptr;
 
     // The machine and its windows stay for the life of the process.
     auto* machine = new Machine();
     machine->impl_ = impl.release();
     s_machine = machine;
     return machine;
+}
+
+bool Machine::KeepOnBench(bool& moved, std::string& error) {
+    moved = false;
+    const SharedState& current = *impl_->state.load();
+    if (current.IsTheBench()) return true;
+    auto state = std::make_unique<SharedState>();
+    if (!SharedState::Open(impl_->desc, current.path(), *state, error)) return false;
+    if (!StartFaultEmulation(state.get(), impl_->cards.data(), error)) return false;
+    impl_->state.store(state.get());
+    impl_->states.push_back(std::move(state));
+    moved = true;
+    return true;
 }
 
 const MachineDesc& Machine::desc() const {
@@ -208,7 +230,7 @@ uint8_t Machine::Access(size_t card, uint32_t offset, bool store, uint8_t value)
 }
 
 CardSnapshot Machine::Card(size_t card) const {
-    const SharedCard& s = impl_->state.card(card);
+    const SharedCard& s = impl_->state.load()->card(card);
     const CardModel& model = impl_->cards[card].model;
     const uint64_t state = s.state.load();
     const uint64_t inputs = s.inputs.load();
@@ -228,7 +250,7 @@ CardSnapshot Machine::Card(size_t card) const {
 
 bool Machine::SetInputs(size_t card, int connector, const std::array<uint8_t, 3>& levels) {
     if (card >= impl_->cards.size() || (connector != 1 && connector != 2)) return false;
-    SharedCard& s = impl_->state.card(card);
+    SharedCard& s = impl_->state.load()->card(card);
     const CardModel& model = impl_->cards[card].model;
     uint64_t before = s.inputs.load();
     uint64_t after;
@@ -244,19 +266,19 @@ bool Machine::SetInputs(size_t card, int connector, const std::array<uint8_t, 3>
 }
 
 void Machine::PowerOn() {
-    impl_->state.PowerOn(impl_->desc);
+    impl_->state.load()->PowerOn(impl_->desc);
 }
 
 std::vector<TraceEntry> Machine::Trace(uint64_t from) const {
-    return ReadTrace(impl_->state, from);
+    return ReadTrace(*impl_->state.load(), from);
 }
 
 uint64_t Machine::TraceNext() const {
-    return impl_->state.header().traceNext.load();
+    return impl_->state.load()->header().traceNext.load();
 }
 
 std::string Machine::StatePath() const {
-    return impl_->state.path();
+    return impl_->state.load()->path();
 }
 
 uint64_t Machine::AccessOverheadNs() const {

@@ -52,6 +52,12 @@ class TARVEXSIM_API Machine {
     // The machine loaded in this process, or null.
     static Machine* Active();
 
+    // Attaches this process again when its state is no longer the bench's (another
+    // process replaced, removed or cut its file): to the state now under its name,
+    // made from power-on when there is none; `moved` says whether it did. Every load
+    // of a loaded machine does this first. False, with a reason, when it cannot.
+    bool KeepOnBench(bool& moved, std::string& error);
+
     const MachineDesc& desc() const;
 
     // The machine's registry: its .reg file, or entries generated from its PCI

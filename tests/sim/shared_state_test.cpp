@@ -2,9 +2,14 @@
 // The shared state is a file in the user's private runtime folder.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
 
 #include <cstddef>
 #include <cstdio>
@@ -220,6 +225,165 @@ TEST_F(SharedBench, ADamagedStateIsMadeAgain) {
         c.damage(state);
         EXPECT_EQ(Peer("read 0xfd000000 6"), "247\n") << "from power-on";
         EXPECT_EQ(Peer("read 0xfd000000 1"), "255\n") << "and whole";
+    }
+}
+
+// Two processes started together, each attaching to the bench and making one
+// access of its first card; false when either failed.
+bool TwoAccessesAtOnce(const std::string& machine, const std::string& runtime) {
+    int start[2];
+    if (::pipe(start) != 0) return false;
+    pid_t children[2];
+    for (pid_t& child : children) {
+        child = ::fork();
+        if (child == 0) {
+            ::close(start[1]);
+            char go;
+            [[maybe_unused]] const ssize_t n = ::read(start[0], &go, 1);
+            tarvexsim::MachineOptions options;
+            options.stateDir = runtime;
+            std::string error;
+            tarvexsim::Machine* m = tarvexsim::Machine::Load(machine, options, error);
+            if (m == nullptr) ::_exit(1);
+            m->Access(0, 0, false, 0);
+            ::_exit(0);
+        }
+    }
+    ::close(start[0]);
+    ::close(start[1]);
+    bool ok = true;
+    for (const pid_t child : children) {
+        int status = 0;
+        ok = ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+             WEXITSTATUS(status) == 0 && ok;
+    }
+    return ok;
+}
+
+// The accesses the first card of the state at `path` has counted, read from the
+// file; ~0 when it is not a whole, ready state.
+uint64_t FirstCardAccesses(const std::string& path) {
+    using tarvexsim::SharedCard;
+    using tarvexsim::SharedHeader;
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    uint64_t ready = 0, accesses = ~uint64_t{0};
+    const auto cardsAt = (sizeof(SharedHeader) + 63) / 64 * 64;
+    const bool read = fd >= 0 && ::pread(fd, &ready, 8, offsetof(SharedHeader, ready)) == 8 &&
+                      ::pread(fd, &accesses, 8,
+                              static_cast<off_t>(cardsAt + offsetof(SharedCard, accesses))) == 8;
+    if (fd >= 0) ::close(fd);
+    return read && ready == 0x5441525645585349 ? accesses : ~uint64_t{0};
+}
+
+// Two processes that find no state, or a damaged one, at the same moment end on
+// one bench: each sees the other's access. Repeated, since it is a race.
+TEST_F(SharedBench, ProcessesStartingTogetherShareOneBench) {
+    const struct {
+        const char* what;
+        std::function<void(const std::string&)> prepare;
+    } cases[] = {
+        {"no state", [](const std::string& p) { fs::remove(p); }},
+        {"a state cut short", [](const std::string& p) { fs::resize_file(p, 100); }},
+        {"a state never made ready",
+         [](const std::string& p) { Poke(p, offsetof(tarvexsim::SharedHeader, ready), 0, 8); }},
+        {"a state of another machine",
+         [](const std::string& p) {
+             Poke(p, offsetof(tarvexsim::SharedHeader, fingerprint), 1, 8);
+         }},
+    };
+    constexpr int kTries = 1000;
+    ASSERT_TRUE(TwoAccessesAtOnce(machine, runtime));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Fresh starts the given number of times; the kinds of damage share as many.
+        const int tries = &c == &cases[0] ? kTries : kTries / 3 + 1;
+        const auto begin = std::chrono::steady_clock::now();
+        int splits = 0;
+        for (int i = 0; i < tries; ++i) {
+            c.prepare(state);
+            ASSERT_TRUE(TwoAccessesAtOnce(machine, runtime));
+            if (FirstCardAccesses(state) != 2) ++splits;
+        }
+        EXPECT_EQ(splits, 0) << "in " << tries << " tries";
+        EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(30));
+    }
+}
+
+// Loads the bench in a child process with its state in `runtime`; whether it loaded.
+bool LoadsInAChild(const std::string& machine, const std::string& runtime) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        tarvexsim::MachineOptions options;
+        options.stateDir = runtime;
+        std::string error;
+        ::_exit(tarvexsim::Machine::Load(machine, options, error) != nullptr ? 0 : 1);
+    }
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The folder is checked as it is used: a link that another process swaps in on its
+// path while the state is made never puts the state in a folder others may write to.
+TEST_F(SharedBench, ALinkSwappedOnThePathRedirectsNothing) {
+    const fs::path open = dir / "open", link = dir / "link";
+    fs::create_directory(open);
+    fs::permissions(open, fs::perms::all);
+    fs::create_directory_symlink(open, link);
+    const pid_t swapper = ::fork();
+    if (swapper == 0) {
+        // The runtime folder and the link change places, over and over.
+        for (int i = 0; i < 2000000; ++i)
+            ::renameat2(AT_FDCWD, runtime.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE);
+        ::_exit(0);
+    }
+    int loaded = 0, redirected = 0;
+    for (int i = 0; i < 400; ++i) {
+        loaded += LoadsInAChild(machine, runtime) ? 1 : 0;
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator(open)) ++redirected;
+        for (const fs::path& folder : {open, link, fs::path(runtime)})
+            for (const auto& entry : fs::directory_iterator(folder))
+                if (!fs::is_directory(entry.symlink_status())) fs::remove(entry.path());
+    }
+    ::kill(swapper, SIGKILL);
+    ::waitpid(swapper, nullptr, 0);
+    EXPECT_EQ(redirected, 0) << "in 400 tries";
+    EXPECT_GT(loaded, 0) << "some loads found the folder in place";
+}
+
+// A process on the bench notices when another replaces, removes or cuts its state,
+// and attaches to the bench's state again when it starts the layer again; an
+// access to a state cut under it never kills it.
+TEST_F(SharedBench, AStateReplacedUnderAProcessIsLeftForTheBenchs) {
+    uint8_t* card = MapLoopCard();
+    ASSERT_NE(card, nullptr);
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"cut to nothing", [this] { fs::resize_file(state, 0); }},
+        {"cut short", [this] { fs::resize_file(state, 100); }},
+        {"cut and grown back",
+         [this, card] {
+             const auto size = fs::file_size(state);
+             fs::resize_file(state, 0);
+             MmioRead8(card + 4 * 1);  // the cut seen
+             fs::resize_file(state, size);
+         }},
+        {"removed", [this] { fs::remove(state); }},
+        {"made anew",
+         [this] {
+             Poke(state, offsetof(tarvexsim::SharedHeader, fingerprint), 1, 8);
+             Peer("read 0xfd000000 1");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        MmioRead8(card + 4 * 1);  // on the state as this process has it
+        ASSERT_EQ(InitializeZynDrvX(), 1) << ZynDrvXLastError();
+        Peer("write 0xfd000000 6 0x00");
+        Peer("write 0xfd000000 2 0x3c");
+        EXPECT_EQ(MmioRead8(card + 4 * 2), 0x3c) << "the other process's store";
     }
 }
 

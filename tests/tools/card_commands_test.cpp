@@ -200,6 +200,41 @@ TEST_F(CardCommands, MonitorSeesAChangeMadeByAnotherProcess) {
     EXPECT_NE(text.find("b01000010 !"), std::string::npos) << "the change, 0x42";
 }
 
+// The long-running commands notice when another process makes the bench's state
+// anew (here by removing it), and follow the new one.
+TEST_F(CardCommands, MonitorAndTraceFollowAStateMadeAnew) {
+    Use(TARVEX_DEMO_MACHINE);
+    const std::string state = tarvexsim::SharedStatePath(runtime, machine);
+    const std::string vcd = (dir / "ports.vcd").string();
+    const std::string env = "TARVEX_SIM='" + machine + "' TARVEX_SIM_STATE=shared ";
+    Output monitor, trace;
+    std::thread watch([&] {
+        monitor = Shell(env + "'" TARVEX_BINARY "' monitor --count 1 --duration 10 --vcd '" + vcd +
+                        "' 0 2PB");
+    });
+    std::thread follow([&] {
+        trace = Shell(env + "timeout --preserve-status -s INT 4 '" TARVEX_BINARY
+                            "' sim trace --follow");
+    });
+    for (int i = 0; i < 100 && !fs::exists(vcd); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    fs::remove(state);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(Tarvex("sim inputs 0 2 0xff 0x42 0x81").status, 0);
+    EXPECT_EQ(Tarvex("get 2 2PA").status, 0);
+    watch.join();
+    follow.join();
+    EXPECT_EQ(monitor.status, 0) << monitor.err;
+    EXPECT_NE(monitor.out.find(" 2PB 0x00 0x42\n"), std::string::npos) << monitor.out;
+    EXPECT_NE(trace.err.find("tarvex: the simulated bench's state was made anew (powered on); "
+                             "following it from its first access\n"),
+              std::string::npos)
+        << trace.err;
+    EXPECT_NE(trace.out.find(" 2 load 0x00c "), std::string::npos) << "get read 2PA at 4 x 3\n"
+                                                                   << trace.out;
+}
+
 TEST_F(CardCommands, ErrorsSayWhy) {
     struct Case {
         const char* machine;  // "" for the demo

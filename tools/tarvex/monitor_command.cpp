@@ -15,6 +15,8 @@
 #include "stop_signals.h"
 #include "tarvex_card.h"
 #include "vcd_writer.h"
+#include "zyndrvx.h"
+#include "zyndrvx_ext.h"
 
 namespace tarvex {
 namespace {
@@ -147,6 +149,7 @@ int Sample(const Watch& w, std::vector<uint8_t>& values, Dump& dump) {
     const auto interval = std::max<uint64_t>(1, static_cast<uint64_t>(w.intervalMs * 1e6));
     const auto end = static_cast<uint64_t>(w.duration * 1e9);
     uint64_t changes = 0;
+    const bool simulated = std::string(ZynDrvXBackendName()) == "sim";
     while (!StopAsked()) {
         const uint64_t wake = NowNs() + interval;
         while (!StopAsked() && NowNs() < wake) {
@@ -156,6 +159,10 @@ int Sample(const Watch& w, std::vector<uint8_t>& values, Dump& dump) {
             nanosleep(&pause, nullptr);
         }
         if (StopAsked()) break;
+        // Another process may replace the simulated bench's state: starting the layer
+        // again attaches to the bench's state as it is now.
+        if (simulated && InitializeZynDrvX() != 1)
+            return Error("monitor: the simulated bench is gone: %s", ZynDrvXLastError());
         const uint64_t now = NowNs() - start;
         if (w.duration > 0 && now >= end) break;
         for (size_t i = 0; i < w.regs.size(); ++i) {

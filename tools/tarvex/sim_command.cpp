@@ -171,6 +171,16 @@ int Trace(tarvexsim::Machine& m, bool follow, const char* vcdPath) {
             nanosleep(&pause, nullptr);
         }
         if (next < m.TraceNext() && m.Trace(next).empty()) next = m.TraceNext();  // overwritten
+        bool moved = false;
+        std::string why;
+        if (follow && !m.KeepOnBench(moved, why))
+            return Error("the simulated bench is gone: %s", why.c_str());
+        if (moved) {
+            std::fprintf(stderr,
+                         "tarvex: the simulated bench's state was made anew (powered on); "
+                         "following it from its first access\n");
+            next = 0;
+        }
     } while (follow && !StopAsked());
     if (!vcd.Close()) return CannotWrite(vcdShown, vcd.Error());
     return kExitOk;
