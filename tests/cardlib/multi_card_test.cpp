@@ -19,6 +19,7 @@ namespace {
 using simtest::Access;
 using simtest::AccessesSince;
 using simtest::ExtraNs;
+using simtest::NoDelayBoundNs;
 using simtest::Sim;
 using simtest::TimingSlackNs;
 using simtest::UseMachine;
@@ -183,9 +184,9 @@ TEST(MultiCard, A494fCardAlwaysGetsItsDelay) {
                 EXPECT_GE(write, 750 - TimingSlackNs()) << "1 us after a write";
                 EXPECT_GE(single, 750 - TimingSlackNs()) << "the current window's card decides too";
             } else {
-                EXPECT_LT(read, 250 + TimingSlackNs());
-                EXPECT_LT(write, 250 + TimingSlackNs());
-                EXPECT_LT(single, 250 + TimingSlackNs());
+                EXPECT_LT(read, NoDelayBoundNs());
+                EXPECT_LT(write, NoDelayBoundNs());
+                EXPECT_LT(single, NoDelayBoundNs());
             }
         }
         // The direct accesses above came too soon on purpose; the library's never do.

@@ -18,6 +18,7 @@ namespace {
 using simtest::Access;
 using simtest::AccessesSince;
 using simtest::ExtraNs;
+using simtest::NoDelayBoundNs;
 using simtest::Sim;
 using simtest::TimingSlackNs;
 using simtest::UseMachine;
@@ -140,15 +141,16 @@ TEST(SingleCard, TheWriteDelayIsSetForEveryLaterWrite) {
     EXPECT_GE(ExtraNs(write, rawWrite), 2250 - slack);
     EXPECT_LT(ExtraNs(read, rawRead), 2000 + slack) << "reads keep 1 us";
     EXPECT_EQ(Ortex_setwr2wrdly(0.0), 0);
-    EXPECT_LT(ExtraNs(write, rawWrite), 250 + slack);
+    EXPECT_LT(ExtraNs(write, rawWrite), NoDelayBoundNs());
     EXPECT_GE(ExtraNs(read, rawRead), 750 - slack);
-    EXPECT_LT(ExtraNs([] { Ortex_sts(); }, rawRead), 250 + slack) << "no delay after the commands";
+    EXPECT_LT(ExtraNs([] { Ortex_sts(); }, rawRead), NoDelayBoundNs())
+        << "no delay after the commands";
     for (double bad : {std::numeric_limits<double>::infinity(), std::nan(""), 1e300}) {
         EXPECT_EQ(Ortex_setwr2wrdly(bad), 0);
-        EXPECT_LT(ExtraNs(write, rawWrite), 250 + slack) << bad << " is not taken";
+        EXPECT_LT(ExtraNs(write, rawWrite), NoDelayBoundNs()) << bad << " is not taken";
     }
     EXPECT_EQ(Ortex_setwr2wrdly(-3.0), 0);
-    EXPECT_LT(ExtraNs(write, rawWrite), 250 + slack) << "a negative delay acts as none";
+    EXPECT_LT(ExtraNs(write, rawWrite), NoDelayBoundNs()) << "a negative delay acts as none";
 }
 
 TEST(SingleCard, VersionQuery) {

@@ -585,9 +585,18 @@ void SignalWithFlags(const FlagCase& c, bool simulated) {
 
 class ChainingByFlags : public ::testing::TestWithParam<FlagCase> {};
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 TEST_P(ChainingByFlags, EndsAsWithoutTheSimulator) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const FlagCase& c = GetParam();
+    // AddressSanitizer takes a real fault for itself, with or without the simulator.
+    if (kAddressSanitizer && c.how == How::kFaultOutside)
+        GTEST_SKIP() << "AddressSanitizer reports real faults itself";
     const std::string said = std::string("^") + c.said + "$";
     for (const bool simulated : {false, true}) {
         SCOPED_TRACE(simulated ? "with the simulator" : "without it");

@@ -81,6 +81,17 @@ inline int64_t TimingSlackNs() {
     return 3 * CounterStepNs();
 }
 
+// The most a call may take beyond its direct access when no delay is due: the
+// library's own code, far below the shortest delay (1 us). AddressSanitizer slows
+// that code several times, so it gets twice the room there.
+inline int64_t NoDelayBoundNs() {
+#if defined(__SANITIZE_ADDRESS__)
+    return 500 + TimingSlackNs();
+#else
+    return 250 + TimingSlackNs();
+#endif
+}
+
 // The median time a call takes beyond the same access made directly, so that what
 // the emulation costs (which differs between builds) cancels out.
 template <typename Call, typename Raw>
