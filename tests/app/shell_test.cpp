@@ -157,15 +157,8 @@ TEST_F(Shell, SettingsKeepTheNameToFindThisInstanceBy) {
 TEST_F(Shell, ASecondStartBringsThisOneForwardAndEnds) {
     QSignalSpy forward(frame, &CMainFrame::activatedBySecondStart);
     QProcess second;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    // The second start reads these same settings.
-    env.insert("XDG_CONFIG_HOME",
-               QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
-    second.setProcessEnvironment(env);
     frame->showMinimized();
-    second.start(TARVEXU_BINARY, {});
-    ASSERT_TRUE(second.waitForStarted());
+    ASSERT_TRUE(secondstart::StartSecond(second));
     EXPECT_TRUE(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 10000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);

@@ -27,6 +27,7 @@
 
 #include "main_frame.h"
 #include "single_instance.h"
+#include "support/second_start.h"
 #include "tarvex_app.h"
 
 namespace {
@@ -170,13 +171,7 @@ TEST_P(InstanceWithoutRuntimeFolder, ASecondStartStillFindsThisOne) {
     EXPECT_EQ(st.st_uid, ::geteuid());
 
     QProcess second;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("XDG_CONFIG_HOME",
-               QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
-    second.setProcessEnvironment(env);
-    second.start(TARVEXU_BINARY, {});
-    ASSERT_TRUE(second.waitForStarted());
+    ASSERT_TRUE(secondstart::StartSecond(second));
     EXPECT_TRUE(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 10000))
         << "the second start ends";
     if (second.state() != QProcess::NotRunning) {
