@@ -70,13 +70,16 @@ char At(const std::string& text, size_t at) {
     return at < text.size() ? text[at] : '\0';
 }
 
-// Exactly `digits` hexadecimal digits at `at`, in lower case as lspci writes them:
+// Exactly `digits` hexadecimal digits at `at`, in either case as lspci -F reads them:
 // no sign, space or 0x before them.
 bool Hex(const std::string& text, size_t at, size_t digits, unsigned& value) {
     value = 0;
     for (size_t i = at; i < at + digits; ++i) {
         const char c = At(text, i);
-        const int d = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        const int d = c >= '0' && c <= '9'   ? c - '0'
+                      : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                      : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                             : -1;
         if (d < 0) return false;
         value = value << 4 | static_cast<unsigned>(d);
     }
@@ -90,15 +93,15 @@ bool HexByte(const std::string& text, size_t at, uint8_t& value) {
     return true;
 }
 
-// "[DDDD:]BB:DD.F" as lspci begins a function, then the end of the line or a space
-// and the function's description.
+// "[DDDD:]BB:DD.F" as lspci begins a function, then a space and the function's
+// description: lspci -F passes over an address with nothing after it.
 bool AddressLine(const std::string& line, PciAddress& address, std::string& why) {
     unsigned domain = 0, bus = 0, device = 0, function = 0;
     const size_t at = At(line, 4) == ':' ? 5 : 0;
     const size_t end = at + 7;
     if ((at != 0 && !Hex(line, 0, 4, domain)) || !Hex(line, at, 2, bus) ||
         At(line, at + 2) != ':' || !Hex(line, at + 3, 2, device) || At(line, at + 5) != '.' ||
-        !Hex(line, at + 6, 1, function) || (line.size() > end && line[end] != ' ')) {
+        !Hex(line, at + 6, 1, function) || At(line, end) != ' ') {
         why =
             "expected an address line such as \"00:1f.3 ...\" or a line \"OO: BB BB ...\" of "
             "configuration bytes";
@@ -172,15 +175,31 @@ bool ParseLspciDump(const std::string& text, const std::string& name, CapturedMa
         error = shown + ":" + std::to_string(number) + ": " + why;
         return false;
     };
+    // A blank line ends a function: lspci -F gives the lines after it to no function
+    // until the next address line.
+    bool open = false;
     while (std::getline(in, line)) {
         ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty()) continue;
+        if (line.empty()) {
+            open = false;
+            continue;
+        }
+        if (line[0] == '\t') {
+            // lspci -v, -vv and -vvv describe the function between its address and its bytes.
+            if (!open || !functions.back().config.empty())
+                return fail(
+                    "an indented line of lspci -v details belongs between an address line and "
+                    "its configuration bytes");
+            continue;
+        }
         const size_t colon = line.find(':');
         const bool data = colon == 2 || colon == 3;
         if (data && line.size() > colon + 1 && line[colon + 1] == ' ' &&
             line.find('.') == std::string::npos) {
             if (functions.empty()) return fail("configuration bytes before the first address line");
+            if (!open)
+                return fail("configuration bytes after a blank line, before any address line");
             unsigned offset = 0;
             if (!Hex(line, 0, colon, offset)) return fail("an offset must be hexadecimal");
             std::vector<uint8_t>& config = functions.back().config;
@@ -206,6 +225,7 @@ bool ParseLspciDump(const std::string& text, const std::string& name, CapturedMa
         if (!seen.insert(address).second)
             return fail("function " + Address(address) + " appears twice");
         functions.push_back({address, {}, std::nullopt});
+        open = true;
     }
     for (CapturedFunction& f : functions) {
         if (f.config.size() < PCICFG_HEADER_SIZE) {

@@ -29,8 +29,9 @@ struct CapturedMachine {
 // as [[card]] entries.
 TARVEXSIM_API std::string MachineFileText(const CapturedMachine& machine);
 
-// An lspci -x, -xxx or -xxxx dump (an address line, then "OO: BB BB ..." lines per
-// function); `name` names it in the message. On failure false with "NAME:LINE: what
+// An lspci -x, -xxx or -xxxx dump, also with -v, -vv or -vvv (an address line, any
+// indented detail lines, then "OO: BB BB ..." lines per function; hexadecimal in
+// either case); `name` names it in the message. On failure false with "NAME:LINE: what
 // is wrong", and `out` is left as it was.
 TARVEXSIM_API bool ParseLspciDump(const std::string& text, const std::string& name,
                                   CapturedMachine& out, std::string& error);

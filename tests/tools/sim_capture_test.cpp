@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -136,6 +138,118 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ImportRoundTrip,
                                                     "qemu-tree.lspci-n"}),
                          [](const auto& param) { return std::string(param.param.name); });
 
+// The forms of a dump that lspci -F reads, each made from a dump of the development
+// VM: the import's scan equals what lspci -F prints of the same file.
+struct DumpVariant {
+    const char* name;
+    const char* dump;  // of tests/tools/fixtures
+    std::string (*edit)(const std::string&);
+};
+
+void PrintTo(const DumpVariant& c, std::ostream* os) {
+    *os << c.name;
+}
+
+std::string EachLine(const std::string& text, std::string (*edit)(const std::string& line)) {
+    std::istringstream in(text);
+    std::string out;
+    for (std::string line; std::getline(in, line);) out += edit(line);
+    return out;
+}
+
+bool IsBytesLine(const std::string& line) {
+    const size_t colon = line.find(": ");
+    return (colon == 2 || colon == 3) && line.find('.') == std::string::npos;
+}
+
+std::string Upper(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](char c) {
+        return static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    });
+    return text;
+}
+
+std::string Unchanged(const std::string& text) {
+    return text;
+}
+
+std::string UpperCaseBytes(const std::string& text) {
+    return EachLine(text, [](const std::string& line) {
+        return (IsBytesLine(line) ? Upper(line) : line) + "\n";
+    });
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    return at == std::string::npos ? "" : text.replace(at, from.size(), to);
+}
+
+std::string UpperCaseDevice(const std::string& text) {
+    return Replaced(text, "\n00:05.0 ", "\n00:1F.0 ");
+}
+
+std::string UpperCaseDomainAddress(const std::string& text) {
+    return Replaced(text, "\n00:05.0 ", "\n0000:00:1E.0 ");
+}
+
+std::string CrLf(const std::string& text) {
+    return EachLine(text, [](const std::string& line) { return line + "\r\n"; });
+}
+
+std::string NoBlankLines(const std::string& text) {
+    return EachLine(text,
+                    [](const std::string& line) { return line.empty() ? line : line + "\n"; });
+}
+
+std::string TwoBlankLines(const std::string& text) {
+    return EachLine(text,
+                    [](const std::string& line) { return line + (line.empty() ? "\n\n" : "\n"); });
+}
+
+class DumpVariants : public SimCapture, public ::testing::WithParamInterface<DumpVariant> {};
+
+TEST_P(DumpVariants, ScanAsLspciReadsThem) {
+    if (Shell("command -v lspci").status != 0) GTEST_SKIP() << "no lspci here";
+    const std::string path = (dir / "dump.txt").string();
+    const std::string text =
+        GetParam().edit(FileText(TARVEX_TOOL_FIXTURES "/" + std::string(GetParam().dump)));
+    ASSERT_FALSE(text.empty());
+    std::ofstream(path, std::ios::binary) << text;
+    const Output lspci = Shell("lspci -F '" + path + "' -n | grep -v '^..:1f\\.7 '");
+    const auto lines = [](const std::string& t) { return std::count(t.begin(), t.end(), '\n'); };
+    ASSERT_EQ(lines(lspci.out), lines(FileText(TARVEX_TOOL_FIXTURES "/dev-vm.lspci-n")))
+        << "lspci -F reads every function: " << lspci.out;
+    const Output import =
+        Shell("'" TARVEX_BINARY "' sim import --output '" + Made() + "' '" + path + "'");
+    ASSERT_EQ(import.status, 0) << import.err;
+    const Output scan = OnMachine(Made(), "scan");
+    ASSERT_EQ(scan.status, 0) << scan.err;
+    EXPECT_EQ(Sorted(scan.out), Sorted(lspci.out));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DumpVariants,
+    ::testing::Values(DumpVariant{"LspciX", "dev-vm.lspci-x", Unchanged},
+                      DumpVariant{"LspciXxx", "dev-vm.lspci-xxx", Unchanged},
+                      DumpVariant{"LspciVxxx", "dev-vm.lspci-vxxx", Unchanged},
+                      DumpVariant{"LspciVvxxx", "dev-vm.lspci-vvxxx", Unchanged},
+                      DumpVariant{"UpperCaseBytes", "dev-vm.lspci-xxx", UpperCaseBytes},
+                      DumpVariant{"UpperCaseDetailedBytes", "dev-vm.lspci-vvxxx", UpperCaseBytes},
+                      DumpVariant{"UpperCaseDevice", "dev-vm.lspci-xxx", UpperCaseDevice},
+                      DumpVariant{"UpperCaseDomainAddress", "dev-vm.lspci-xxx",
+                                  UpperCaseDomainAddress},
+                      DumpVariant{"CrLf", "dev-vm.lspci-vxxx", CrLf},
+                      DumpVariant{"NoBlankLines", "dev-vm.lspci-xxx", NoBlankLines},
+                      DumpVariant{"TwoBlankLines", "dev-vm.lspci-vxxx", TwoBlankLines}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST_F(SimCapture, AMissingDumpIsSaidNotToExist) {
+    const Output r = Shell("'" TARVEX_BINARY "' sim import --output '" + Made() + "' /nonexistent");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("/nonexistent does not exist"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(Made()));
+}
+
 TEST_F(SimCapture, AnImportedDumpOfSecondRootBusesAndCardsSaysWhatItCannotKnow) {
     ASSERT_EQ(Shell("'" TARVEX_BINARY "' sim import --output '" + Made() +
                     "' '" TARVEX_TOOL_FIXTURES "/qemu-tree.lspci-xxx'")
@@ -212,7 +326,19 @@ INSTANTIATE_TEST_SUITE_P(
         BadDump{"JunkAfterADomainAddress", "0000:00:00.0junk\n" + Lines(4),
                 "1: expected an address line"},
         BadDump{"ShortDomain", "000:00:00.0 x\n" + Lines(4), "1: expected an address line"},
-        BadDump{"UpperCaseDevice", "00:1F.0 x\n" + Lines(4), "1: expected an address line"},
+        BadDump{"UpperCasePrefixedBus", "0X:00.0 x\n" + Lines(4), "1: expected an address line"},
+        BadDump{"AddressWithoutDescription", "00:00.0\n" + Lines(4), "1: expected an address line"},
+        BadDump{"UpperCaseNotHexadecimal",
+                "00:00.0 x\n00: 86 80 37 12 03 01 00 00 02 00 00 06 00 00 ZZ 00\n",
+                "2: configuration bytes must be two hexadecimal digits each"},
+        BadDump{"DetailsBeforeAnAddress", "\tControl: I/O-\n00:00.0 x\n" + Lines(4),
+                "1: an indented line of lspci -v details belongs between"},
+        BadDump{"DetailsAfterTheBytes", "00:00.0 x\n" + Lines(4) + "\tControl: I/O-\n",
+                "6: an indented line of lspci -v details belongs between"},
+        BadDump{"DetailsAfterABlankLine", "00:00.0 x\n" + Lines(4) + "\n\tControl: I/O-\n",
+                "7: an indented line of lspci -v details belongs between"},
+        BadDump{"BytesAfterABlankLine", "00:00.0 x\n" + Lines(2) + "\n" + Lines(2, 2),
+                "5: configuration bytes after a blank line, before any address line"},
         BadDump{"NegativeOffset",
                 "00:00.0 x\n-0: 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n" + Lines(3, 1),
                 "2: an offset must be hexadecimal"},

@@ -102,7 +102,11 @@ int SimImport(const Operands& args, const std::string& output) {
     const std::string path = args[0];
     // Only a regular file is opened, so that a FIFO in its place cannot hang the tool.
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
+    const std::filesystem::file_status status = std::filesystem::status(path, ec);
+    if (status.type() == std::filesystem::file_type::not_found)
+        return Error("%s does not exist", Shown(path.c_str()).c_str());
+    if (ec) return Error("cannot read %s: %s", Shown(path.c_str()).c_str(), ec.message().c_str());
+    if (!std::filesystem::is_regular_file(status))
         return Error("%s is not a regular file", Shown(path.c_str()).c_str());
     const uintmax_t size = std::filesystem::file_size(path, ec);
     if (ec || size > kMostDumpBytes)
