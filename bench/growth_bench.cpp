@@ -51,7 +51,11 @@ class Records {
         }
         Use(n);
     }
-    ~Records() { g_state.deviceList = {}; }
+    // The 9x entries paired with these records go with them.
+    ~Records() {
+        g_state.deviceList = {};
+        g_state.pairedEntries.clear();
+    }
 
     // The first n records as the device list.
     void Use(size_t n) {

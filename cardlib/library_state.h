@@ -6,6 +6,7 @@
 #include <bitset>
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "card_outcomes.h"
@@ -74,6 +75,10 @@ struct LibraryState {
     // first of all; "" when none failed since the failures were last forgotten.
     std::string readFailure;
     bool readFailureIsNoFunction = false;
+    // The Windows 9x enumeration entries already paired with a record, by subkey name.
+    // An entry describes one device, so it is paired once in the process, as long as
+    // the records last: a later open must not pair it with a record still free.
+    std::unordered_set<std::u16string> pairedEntries;
 
     // What tools read by index, listed once.
     std::vector<BusVisit> buses;

@@ -23,6 +23,19 @@ bool Select(int32_t id) {
     return true;
 }
 
+// Empties the slot an earlier open filed the card in, so that a card whose mapping
+// failed is not reached through the window of that open; nor is it current.
+void Unfile(const DeviceRecord& d) {
+    for (CardSlot& slot : g_state.cardTable) {
+        if (slot.valid != 1 || slot.device != &d) continue;
+        if (g_state.curBase == slot.base) {
+            g_state.curBase = nullptr;
+            g_state.curKind = 0;
+        }
+        slot = CardSlot{nullptr, nullptr, 0, 0, 0};
+    }
+}
+
 }  // namespace
 
 extern "C" {
@@ -37,6 +50,7 @@ int32_t ORTEX_CALL Ortex_open2(void) {
         uint8_t* base = MapCard(*d);
         if (base == nullptr) {  // not read, not filed, and not current
             g_state.cardOutcomes[i] = UnmappedOutcome(*d);
+            Unfile(*d);
             continue;
         }
         g_state.curBase = base;

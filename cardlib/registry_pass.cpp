@@ -289,11 +289,12 @@ void AnnotateWin9x() {
             const uint16_t vendor = HexChars(text, 8, 4);
             const uint16_t device = HexChars(text, 17, 4);
             const auto ids = byIds.find(uint32_t{vendor} << 16 | device);
-            if (ids == byIds.end()) return;
+            if (ids == byIds.end() || g_state.pairedEntries.contains(name)) return;
             Free& f = ids->second;
             while (f.next < f.records.size() && f.records[f.next]->inRegistry == 1) ++f.next;
             if (f.next == f.records.size()) return;
             DeviceRecord* r = f.records[f.next];
+            g_state.pairedEntries.insert(name);
             CopyNarrow(r->enumKey, sizeof r->enumKey, name);
             CopyNarrow(r->hardwareKey, sizeof r->hardwareKey, text);
             ReadWin9xDeviceKey(*r);

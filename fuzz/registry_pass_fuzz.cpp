@@ -87,5 +87,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     AnnotateWin9x();
     UseRegistry(nullptr);
     g_state.deviceList = {};
+    g_state.pairedEntries.clear();  // they went with the records
     return 0;
 }

@@ -44,6 +44,10 @@
  *                             for n = 0-3; 0, or 1 with nothing stored for a null
  *                             pointer
  *
+ * A card whose window this open cannot map is not filed, and loses the slot an
+ * earlier open filed it in: no call reaches it through the old window. A card that
+ * is no longer found keeps its slot.
+ *
  * The register number is taken modulo 256, and register 255 (the control/status
  * register) is refused. An ID outside 0-3 or without an open card is refused. A
  * refusal of Ortex_in2 reads like a register holding 1: check Ortex_getvalidid2

@@ -274,6 +274,18 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"01:00.0", 1, "first", "PCI\\VEN_534E&DEV_0101\\one", "", "C1000000"},
                   {"01:01.0", 1, "second", "PCI\\VEN_534E&DEV_0101\\two", "", "C1000020"}},
                  "",
+                 2},
+        PassCase{"Win9xPairsAnEntryWithOneRecordOnlyAtEveryOpen",
+                 "98",
+                 "[HKEY_DYN_DATA\\Config Manager\\Enum\\C1000000]\n"
+                 "\"HardWareKey\"=\"PCI\\\\VEN_534E&DEV_0101\\\\one\"\n\n"
+                 "[HKEY_LOCAL_MACHINE\\Enum\\PCI\\VEN_534E&DEV_0101\\one]\n"
+                 "\"DeviceDesc\"=\"first\"\n",
+                 // The one entry describes the first card; the second open leaves the
+                 // second card without it.
+                 {{"01:00.0", 1, "first", "PCI\\VEN_534E&DEV_0101\\one", "", "C1000000"},
+                  {"01:01.0", 0, "", "", "", ""}},
+                 "",
                  2}),
     [](const auto& param) { return std::string(param.param.name); });
 
