@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -198,6 +199,51 @@ TEST_F(CardCommands, MonitorSeesAChangeMadeByAnotherProcess) {
     EXPECT_NE(text.find("$var wire 8 ! 2PB $end"), std::string::npos) << text;
     EXPECT_NE(text.find("$dumpvars\nb00000000 !\n$end"), std::string::npos) << text;
     EXPECT_NE(text.find("b01000010 !"), std::string::npos) << "the change, 0x42";
+}
+
+// The duration bounds the waits between reads: an interval longer than the duration
+// still ends on time.
+TEST_F(CardCommands, MonitorEndsWithinItsDuration) {
+    Use(TARVEX_DEMO_MACHINE);
+    const struct {
+        const char* args;
+        double mostSeconds;  // room for a loaded machine and AddressSanitizer
+    } cases[] = {
+        {"monitor -i 3600000 -d 0.01 0 2PA", 3},
+        {"monitor --interval 2000 --duration 0.2 0 2PA 2PB", 3},
+        {"monitor -d 0.3 0 2PA", 3},
+    };
+    for (const auto& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        const Output r = Tarvex(c.args);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(r.status, 0) << c.args << ": " << r.err;
+        EXPECT_LT(took.count(), c.mostSeconds) << c.args;
+    }
+}
+
+// --count N ends after exactly N change lines, also when one poll sees several ports
+// change: here another process changes all three ports of J8 at once.
+TEST_F(CardCommands, MonitorEndsAfterExactlyCountChanges) {
+    Use(TARVEX_DEMO_MACHINE);
+    const std::string vcd = (dir / "ports.vcd").string();
+    for (const int count : {1, 2, 3}) {
+        SCOPED_TRACE("--count " + std::to_string(count));
+        ASSERT_EQ(Tarvex("sim reset").status, 0);
+        fs::remove(vcd);
+        Output monitor;
+        std::thread watch([&] {
+            monitor = Tarvex("monitor --count " + std::to_string(count) + " --duration 20 --vcd '" +
+                             vcd + "' 0 2PA 2PB 2PC");
+        });
+        for (int i = 0; i < 100 && !fs::exists(vcd); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(Tarvex("sim inputs 0 2 0x11 0x22 0x33").status, 0);
+        watch.join();
+        EXPECT_EQ(monitor.status, 0) << monitor.err;
+        EXPECT_EQ(std::count(monitor.out.begin(), monitor.out.end(), '\n'), count) << monitor.out;
+    }
 }
 
 // The long-running commands notice when another process makes the bench's state

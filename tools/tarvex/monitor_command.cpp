@@ -34,8 +34,9 @@ void Help() {
         "\n"
         "Options, anywhere before '--':\n"
         "  -i, --interval MS    time between two reads (default 10; at most an hour)\n"
-        "  -c, --count N        end after N changes (a whole number)\n"
-        "  -d, --duration SEC   end after SEC seconds (at most a year)\n"
+        "  -c, --count N        end after N change lines (a whole number)\n"
+        "  -d, --duration SEC   end after SEC seconds (at most a year), even within an\n"
+        "                       interval\n"
         "  -o, --vcd FILE       also write the values as a Value Change Dump\n"
         "  -n, --numeric        values as decimal numbers\n"
         "  -h, --help           show this help and exit\n"
@@ -151,7 +152,9 @@ int Sample(const Watch& w, std::vector<uint8_t>& values, Dump& dump) {
     uint64_t changes = 0;
     const bool simulated = std::string(ZynDrvXBackendName()) == "sim";
     while (!StopAsked()) {
-        const uint64_t wake = NowNs() + interval;
+        // The duration bounds the wait too: a long interval still ends on time.
+        uint64_t wake = NowNs() + interval;
+        if (w.duration > 0) wake = std::min(wake, start + end);
         while (!StopAsked() && NowNs() < wake) {
             const uint64_t left = wake - NowNs();
             const timespec pause{static_cast<time_t>(left / 1000000000u),
@@ -174,9 +177,9 @@ int Sample(const Watch& w, std::vector<uint8_t>& values, Dump& dump) {
             if (w.vcdPath != nullptr && !dump.vcd.Change(now, dump.signals[i], v))
                 return CannotWrite(dump.shown, dump.vcd.Error());
             values[i] = v;
-            ++changes;
+            // Exactly N lines, also when several ports changed in this poll.
+            if (++changes == w.count) return kExitOk;
         }
-        if (w.count > 0 && changes >= w.count) break;
     }
     return kExitOk;
 }
