@@ -155,6 +155,41 @@ TEST_F(CardCommands, SeveralPortsAndSingleLines) {
     }
 }
 
+// One rule for every number: decimal unless 0x, leading zeros allowed and no octal.
+TEST_F(CardCommands, EveryNumberFollowsOneRule) {
+    Use(TARVEX_DEMO_MACHINE);
+    const struct {
+        const char* args;
+        const char* out;
+    } steps[] = {
+        {"dir 02 01 out", ""},  // CARD and CONNECTOR
+        {"dir 0x2 0x2 in", ""},
+        {"set 02 1PC=0x2", ""},
+        {"get 0x2 2PC", "0x02\n"},
+        {"set 0x02 1PC.07=01", ""},  // LINE and a line's value
+        {"get 002 2PC.0x7 2PC.01 2PC.0", "1 1 0\n"},
+        {"set 2 1PC 010", ""},
+        {"get -n 2 2PC", "10\n"},
+        {"monitor --count 0x10 --interval 010 --duration 0.05 02 2PC", ""},
+        {"monitor -c 02 -i 0x10 -d 0.05 0x2 2PC", ""},
+        {"sim inputs 00 0x2 010 0x10 02", ""},  // the levels
+        {"get -n 0 2PA 2PB 2PC", "10 16 2\n"},
+        {"status -n 00", "2\n"},
+        {"irq 0x2 ack", ""},
+        {"reset 02", ""},
+    };
+    for (const auto& s : steps) {
+        const Output r = Tarvex(s.args);
+        EXPECT_EQ(r.status, 0) << s.args << ": " << r.err;
+        EXPECT_EQ(r.out, s.out) << s.args;
+    }
+    EXPECT_NE(Tarvex("--help").out.find("hexadecimal after 0x; leading zeros make no octal"),
+              std::string::npos);
+    for (const char* command : {"set", "get", "monitor", "sim"})
+        EXPECT_EQ(Tarvex(std::string(command) + " --help").out.find("octal"), std::string::npos)
+            << command << ": the rule is told once, in 'tarvex --help'";
+}
+
 TEST_F(CardCommands, SimDrivesTheMachineFromOutside) {
     Use(TARVEX_DEMO_MACHINE);
     EXPECT_EQ(Tarvex("sim inputs 0 J8 1 2 3").status, 0);
@@ -322,6 +357,18 @@ TEST_F(CardCommands, ErrorsSayWhy) {
         {"", "monitor -c 1e300 2 1PA", 2, "--count takes a whole number above 0, not '1e300'"},
         {"", "monitor -c 0.5 2 1PA", 2, "--count takes a whole number above 0, not '0.5'"},
         {"", "monitor -c 99999999999999999999 2 1PA", 2, "--count takes a whole number above 0"},
+        {"", "get 0x4 1PA", 2, "CARD must be a card ID from 0 to 3, not '0x4'"},
+        {"", "get 18446744073709551618 1PA", 2, "CARD must be a card ID from 0 to 3"},
+        {"", "get 2 1PA.010", 2, "'1PA.010' is no PORT or PORT.LINE"},
+        {"", "get 2 1PA.-1", 2, "'1PA.-1' is no PORT or PORT.LINE"},
+        {"", "dir 2 0 in", 2, "CONNECTOR must be 1, J6, 2 or J8, not '0'"},
+        {"", "dir 2 0x3 in", 2, "CONNECTOR must be 1, J6, 2 or J8, not '0x3'"},
+        {"", "monitor -i 0.5 2 1PA", 2, "--interval takes milliseconds above 0"},
+        {"", "monitor -i 0x0 2 1PA", 2, "--interval takes milliseconds above 0"},
+        {"", "monitor -i 3600001 2 1PA", 2, "--interval takes milliseconds above 0"},
+        {"", "monitor -c 0x0 2 1PA", 2, "--count takes a whole number above 0, not '0x0'"},
+        {"", "monitor -c 0x10000000000000000 2 1PA", 2, "--count takes a whole number above 0"},
+        {"", "sim inputs 2 1 0 0 0400", 2, "a level must be a number from 0 to 255"},
         {"", "monitor 2 1PA --vcd /dev/full --duration 5", 1,
          "tarvex: cannot write /dev/full: No space left on device\n"},
         {"", "monitor 2 1PA --bogus", 2, "unknown option '--bogus'"},

@@ -29,7 +29,7 @@ void Help() {
         "Commands:\n"
         "  inputs CARD CONNECTOR A B C   set the levels on the input lines of ports A, B, C\n"
         "                                of connector 1 (J6) or 2 (J8) of the card with ID CARD\n"
-        "                                (0-255, decimal or hexadecimal after 0x)\n"
+        "                                (0-255)\n"
         "  reset                         every card back to power-on state\n"
         "  show [--json]                 each card's registers, lines and counters, one line\n"
         "                                per card: ID KIND BB:DD.F key=value...\n"
@@ -111,8 +111,8 @@ int Inputs(tarvexsim::Machine& m, const Operands& args) {
     if (connector < 0) return kExitUsage;
     std::array<uint8_t, 3> levels{};
     for (size_t i = 0; i < 3; ++i) {
-        int32_t v;
-        if (!ParseByte(args[2 + i], v))
+        uint64_t v = 0;
+        if (!ParseNumber(args[2 + i], 255, v))
             return UsageError("sim", "a level must be a number from 0 to 255, not '%s'",
                               Shown(args[2 + i]).c_str());
         levels[i] = static_cast<uint8_t>(v);
