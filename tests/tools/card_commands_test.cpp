@@ -210,6 +210,38 @@ TEST_F(CardCommands, SimDrivesTheMachineFromOutside) {
         << "the machine file's levels again";
 }
 
+// The dump of the trace starts from what each register reads at power-on, not from
+// zeros and not from what the cards hold now.
+TEST_F(CardCommands, TraceDumpStartsFromPowerOnValues) {
+    Use(TARVEX_DEMO_MACHINE);
+    const std::string vcd = (dir / "trace.vcd").string();
+    for (const char* step : {"sim inputs 0 J8 1 2 3", "dir 2 1 out", "get 0 2PA", "get 2 1PA"}) {
+        const Output r = Tarvex(step);
+        EXPECT_EQ(r.status, 0) << step << ": " << r.err;
+    }
+    const Output r = Tarvex("sim trace --vcd '" + vcd + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::ifstream in(vcd);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const struct {
+        const char* part;
+        const char* why;
+    } parts[] = {
+        {"#0\n$dumpvars\n"
+         // card ID 2, the 0101 card: every port an input on open lines; register 6
+         "b11111111 !\nb11111111 \"\nb11111111 #\nb11111111 $\nb11111111 %\nb11111111 &\n"
+         "b11110111 '\nb00000000 (\n"
+         // card ID 0, the 494f card: the machine file's levels
+         "b01011010 )\nb10100101 *\nb00001111 +\nb11111111 ,\nb00000000 -\nb10000001 .\n"
+         "b01110111 /\nb00000000 0\n$end\n",
+         "the power-on values"},
+        {"b00000001 ,", "the load of 2PA after sim inputs"},
+        {"b01110000 '", "the store of dir 2 1 out"},
+    };
+    for (const auto& p : parts)
+        EXPECT_NE(text.find(p.part), std::string::npos) << p.why << "\n" << text;
+}
+
 TEST_F(CardCommands, MonitorSeesAChangeMadeByAnotherProcess) {
     Use(TARVEX_DEMO_MACHINE);
     const std::string vcd = (dir / "ports.vcd").string();
@@ -373,6 +405,8 @@ TEST_F(CardCommands, ErrorsSayWhy) {
          "tarvex: cannot write /dev/full: No space left on device\n"},
         {"", "monitor 2 1PA --bogus", 2, "unknown option '--bogus'"},
         {"", "list --json=1", 2, "option '--json' takes no value"},
+        {"", "list --json -v", 2, "--json and --verbose do not go together"},
+        {"", "list -vj", 2, "--json and --verbose do not go together"},
         {"", "list --help=1", 2, "option '--help' takes no value"},
         {"", "list -vx", 2, "unknown option '-x'"},
         {"", "list > /dev/full", 1,
@@ -418,6 +452,33 @@ TEST_F(CardCommands, ErrorsSayWhy) {
         EXPECT_EQ(r.status, c.status);
         EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
         EXPECT_LT(r.err.size(), 1024u) << "a short message, whatever the arguments hold";
+    }
+}
+
+// With no card open, list --json prints an empty array and keeps the text form's
+// exit status.
+TEST_F(CardCommands, ListWithoutACardGivesAnEmptyJsonArray) {
+    const struct {
+        const char* machine;
+        const char* args;
+        int status;
+        const char* out;
+    } cases[] = {
+        {"unassigned.toml", "list", 1, ""},
+        {"unassigned.toml", "list --json", 1, "[]\n"},
+        {"unassigned.toml", "list -j", 1, "[]\n"},
+        {"five_cards.toml", "list --json", 0, "[\n  {\"id\": 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.machine) + ": " + c.args);
+        TearDown();
+        Use(TARVEX_CARDLIB_MACHINES "/" + std::string(c.machine));
+        const Output r = Tarvex(c.args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.out.rfind(c.out, 0), 0u) << r.out;
+        if (*c.out == '\0') {
+            EXPECT_EQ(r.out, "");
+        }
     }
 }
 

@@ -59,7 +59,8 @@ void ListHelp() {
         "Options:\n"
         "  -v, --verbose  add each card's registry data (description, hardware key,\n"
         "                 class GUID), one tab-indented line each\n"
-        "  -j, --json     the cards as a JSON array of {id, kind, address, bar0}\n");
+        "  -j, --json     the cards as a JSON array of {id, kind, address, bar0}; '[]'\n"
+        "                 when there is none (not with --verbose)\n");
 }
 
 void GetHelp() {
@@ -234,8 +235,16 @@ int RunList(int argc, char** argv) {
         return status;
     if (!args.empty())
         return UsageError("list", "unexpected argument '%s'", Shown(args[0]).c_str());
+    // The JSON form holds the fixed fields only, no registry text.
+    if (json && verbose)
+        return UsageError("list",
+                          "--json and --verbose do not go together: the JSON holds no "
+                          "registry data");
     Cards cards;
-    if (!Require(cards, -1)) return kExitFailure;
+    if (!Require(cards, -1)) {
+        if (json) std::printf("[]\n");  // no card, as the reasons on standard error say
+        return kExitFailure;
+    }
     if (json) std::printf("[");
     bool first = true;
     for (int32_t id = 0; id < 4; ++id) {

@@ -40,6 +40,7 @@ void Help() {
         "                                in a dump: each card gets ID 0 and a comment)\n"
         "  trace [--follow] [--vcd FILE] the accesses the cards have seen, one line each:\n"
         "                                NUMBER TIME_NS ID load|store OFFSET VALUE [stray] [late]\n"
+        "                                (--vcd: a Value Change Dump from power-on values)\n"
         "\n"
         "Options may come anywhere before '--'; --json belongs to show, --follow and\n"
         "--vcd to trace, -O/--output to capture and import (standard output without).\n"
@@ -140,14 +141,19 @@ int Trace(tarvexsim::Machine& m, bool follow, const char* vcdPath) {
     const std::string vcdShown = vcdPath != nullptr ? Shown(vcdPath) : "";
     if (vcdPath != nullptr) {
         if (!vcd.Open(vcdPath)) return CannotWrite(vcdShown, vcd.Error());
-        for (size_t i = 0; i < cards.size() && i < 32; ++i)
+        // Every register starts as a load reads it at power-on.
+        for (size_t i = 0; i < cards.size() && i < 32; ++i) {
+            const tarvexsim::CardSnapshot power = m.PowerOnCard(i);
             for (int r = 0; r < 8; ++r)
                 signals[i][r] = vcd.AddSignal(
                     "card" + std::to_string(cards[i].cardId) + "_" + std::to_string(i),
                     r < 6    ? TarvexPortLabel(r)
                     : r == 6 ? "R6"
                              : "R255",
-                    0);
+                    r < 6    ? power.ports[static_cast<size_t>(r)]
+                    : r == 6 ? power.direction
+                             : power.status);
+        }
         if (!vcd.Start()) return CannotWrite(vcdShown, vcd.Error());
     }
     uint64_t next = 0, start = 0;
