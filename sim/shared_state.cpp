@@ -43,14 +43,14 @@ uint64_t Mix(uint64_t hash, const T& value) {
     return Fnv1a(hash, &value, sizeof value);
 }
 
+}  // namespace
+
 uint64_t PowerOnInputs(const CardDesc& c) {
     uint64_t inputs = 0;
     for (size_t p = 0; p < 6; ++p)
         inputs = WithInputLevel(inputs, static_cast<int>(p), c.connectors[p / 3].levels[p % 3]);
     return inputs;
 }
-
-}  // namespace
 
 SharedLayout SharedLayoutFor(size_t cards) {
     SharedLayout l;

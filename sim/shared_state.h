@@ -46,6 +46,9 @@ struct SharedHeader {
     std::atomic<uint64_t> traceNext;  // number of the next trace entry
 };
 
+// The input words of a card at power-on: the levels its machine file gives.
+uint64_t PowerOnInputs(const CardDesc& c);
+
 class SharedState {
   public:
     static constexpr uint32_t kTraceCapacity = 1u << 16;

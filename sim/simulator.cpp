@@ -229,11 +229,10 @@ uint8_t Machine::Access(size_t card, uint32_t offset, bool store, uint8_t value)
     return EmulateAccess(static_cast<uint32_t>(card), offset, store, value, MonotonicNs());
 }
 
-CardSnapshot Machine::Card(size_t card) const {
-    const SharedCard& s = impl_->state.load()->card(card);
-    const CardModel& model = impl_->cards[card].model;
-    const uint64_t state = s.state.load();
-    const uint64_t inputs = s.inputs.load();
+namespace {
+
+// What the registers of a card read in that state with those input levels.
+CardSnapshot Snapshot(const CardModel& model, uint64_t state, uint64_t inputs) {
     CardSnapshot snap;
     for (size_t p = 0; p < snap.ports.size(); ++p) {
         const int port = static_cast<int>(p);
@@ -244,8 +243,21 @@ CardSnapshot Machine::Card(size_t card) const {
     snap.direction =
         ModelLoad(model, state, inputs, TarvexRegisterOffset(TARVEX_REG_DIRECTION)).value;
     snap.status = StatusByte(state);
+    return snap;
+}
+
+}  // namespace
+
+CardSnapshot Machine::Card(size_t card) const {
+    const SharedCard& s = impl_->state.load()->card(card);
+    CardSnapshot snap = Snapshot(impl_->cards[card].model, s.state.load(), s.inputs.load());
     snap.counters = {s.accesses.load(), s.stray.load(), s.violations.load()};
     return snap;
+}
+
+CardSnapshot Machine::PowerOnCard(size_t card) const {
+    return Snapshot(impl_->cards[card].model, PowerOnState(),
+                    PowerOnInputs(impl_->desc.cards[card]));
 }
 
 bool Machine::SetInputs(size_t card, int connector, const std::array<uint8_t, 3>& levels) {

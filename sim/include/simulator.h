@@ -86,6 +86,9 @@ class TARVEXSIM_API Machine {
 
     // `card` indexes desc().cards.
     CardSnapshot Card(size_t card) const;
+    // The card as power-on leaves it, its counters at zero, whatever it holds now:
+    // where a trace of its accesses starts.
+    CardSnapshot PowerOnCard(size_t card) const;
 
     // The levels on the input lines of connector 1 (J6) or 2 (J8), ports A, B, C.
     // False when there is no such card or connector.

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -154,6 +155,41 @@ TEST_F(CardCommands, SeveralPortsAndSingleLines) {
     }
 }
 
+// One rule for every number: decimal unless 0x, leading zeros allowed and no octal.
+TEST_F(CardCommands, EveryNumberFollowsOneRule) {
+    Use(TARVEX_DEMO_MACHINE);
+    const struct {
+        const char* args;
+        const char* out;
+    } steps[] = {
+        {"dir 02 01 out", ""},  // CARD and CONNECTOR
+        {"dir 0x2 0x2 in", ""},
+        {"set 02 1PC=0x2", ""},
+        {"get 0x2 2PC", "0x02\n"},
+        {"set 0x02 1PC.07=01", ""},  // LINE and a line's value
+        {"get 002 2PC.0x7 2PC.01 2PC.0", "1 1 0\n"},
+        {"set 2 1PC 010", ""},
+        {"get -n 2 2PC", "10\n"},
+        {"monitor --count 0x10 --interval 010 --duration 0.05 02 2PC", ""},
+        {"monitor -c 02 -i 0x10 -d 0.05 0x2 2PC", ""},
+        {"sim inputs 00 0x2 010 0x10 02", ""},  // the levels
+        {"get -n 0 2PA 2PB 2PC", "10 16 2\n"},
+        {"status -n 00", "2\n"},
+        {"irq 0x2 ack", ""},
+        {"reset 02", ""},
+    };
+    for (const auto& s : steps) {
+        const Output r = Tarvex(s.args);
+        EXPECT_EQ(r.status, 0) << s.args << ": " << r.err;
+        EXPECT_EQ(r.out, s.out) << s.args;
+    }
+    EXPECT_NE(Tarvex("--help").out.find("hexadecimal after 0x; leading zeros make no octal"),
+              std::string::npos);
+    for (const char* command : {"set", "get", "monitor", "sim"})
+        EXPECT_EQ(Tarvex(std::string(command) + " --help").out.find("octal"), std::string::npos)
+            << command << ": the rule is told once, in 'tarvex --help'";
+}
+
 TEST_F(CardCommands, SimDrivesTheMachineFromOutside) {
     Use(TARVEX_DEMO_MACHINE);
     EXPECT_EQ(Tarvex("sim inputs 0 J8 1 2 3").status, 0);
@@ -172,6 +208,38 @@ TEST_F(CardCommands, SimDrivesTheMachineFromOutside) {
     EXPECT_EQ(Tarvex("sim reset").status, 0);
     EXPECT_NE(Tarvex("sim show").out.find("inputs=5a,a5,0f,ff,00,81"), std::string::npos)
         << "the machine file's levels again";
+}
+
+// The dump of the trace starts from what each register reads at power-on, not from
+// zeros and not from what the cards hold now.
+TEST_F(CardCommands, TraceDumpStartsFromPowerOnValues) {
+    Use(TARVEX_DEMO_MACHINE);
+    const std::string vcd = (dir / "trace.vcd").string();
+    for (const char* step : {"sim inputs 0 J8 1 2 3", "dir 2 1 out", "get 0 2PA", "get 2 1PA"}) {
+        const Output r = Tarvex(step);
+        EXPECT_EQ(r.status, 0) << step << ": " << r.err;
+    }
+    const Output r = Tarvex("sim trace --vcd '" + vcd + "'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::ifstream in(vcd);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const struct {
+        const char* part;
+        const char* why;
+    } parts[] = {
+        {"#0\n$dumpvars\n"
+         // card ID 2, the 0101 card: every port an input on open lines; register 6
+         "b11111111 !\nb11111111 \"\nb11111111 #\nb11111111 $\nb11111111 %\nb11111111 &\n"
+         "b11110111 '\nb00000000 (\n"
+         // card ID 0, the 494f card: the machine file's levels
+         "b01011010 )\nb10100101 *\nb00001111 +\nb11111111 ,\nb00000000 -\nb10000001 .\n"
+         "b01110111 /\nb00000000 0\n$end\n",
+         "the power-on values"},
+        {"b00000001 ,", "the load of 2PA after sim inputs"},
+        {"b01110000 '", "the store of dir 2 1 out"},
+    };
+    for (const auto& p : parts)
+        EXPECT_NE(text.find(p.part), std::string::npos) << p.why << "\n" << text;
 }
 
 TEST_F(CardCommands, MonitorSeesAChangeMadeByAnotherProcess) {
@@ -198,6 +266,51 @@ TEST_F(CardCommands, MonitorSeesAChangeMadeByAnotherProcess) {
     EXPECT_NE(text.find("$var wire 8 ! 2PB $end"), std::string::npos) << text;
     EXPECT_NE(text.find("$dumpvars\nb00000000 !\n$end"), std::string::npos) << text;
     EXPECT_NE(text.find("b01000010 !"), std::string::npos) << "the change, 0x42";
+}
+
+// The duration bounds the waits between reads: an interval longer than the duration
+// still ends on time.
+TEST_F(CardCommands, MonitorEndsWithinItsDuration) {
+    Use(TARVEX_DEMO_MACHINE);
+    const struct {
+        const char* args;
+        double mostSeconds;  // room for a loaded machine and AddressSanitizer
+    } cases[] = {
+        {"monitor -i 3600000 -d 0.01 0 2PA", 3},
+        {"monitor --interval 2000 --duration 0.2 0 2PA 2PB", 3},
+        {"monitor -d 0.3 0 2PA", 3},
+    };
+    for (const auto& c : cases) {
+        const auto start = std::chrono::steady_clock::now();
+        const Output r = Tarvex(c.args);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(r.status, 0) << c.args << ": " << r.err;
+        EXPECT_LT(took.count(), c.mostSeconds) << c.args;
+    }
+}
+
+// --count N ends after exactly N change lines, also when one poll sees several ports
+// change: here another process changes all three ports of J8 at once.
+TEST_F(CardCommands, MonitorEndsAfterExactlyCountChanges) {
+    Use(TARVEX_DEMO_MACHINE);
+    const std::string vcd = (dir / "ports.vcd").string();
+    for (const int count : {1, 2, 3}) {
+        SCOPED_TRACE("--count " + std::to_string(count));
+        ASSERT_EQ(Tarvex("sim reset").status, 0);
+        fs::remove(vcd);
+        Output monitor;
+        std::thread watch([&] {
+            monitor = Tarvex("monitor --count " + std::to_string(count) + " --duration 20 --vcd '" +
+                             vcd + "' 0 2PA 2PB 2PC");
+        });
+        for (int i = 0; i < 100 && !fs::exists(vcd); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(Tarvex("sim inputs 0 2 0x11 0x22 0x33").status, 0);
+        watch.join();
+        EXPECT_EQ(monitor.status, 0) << monitor.err;
+        EXPECT_EQ(std::count(monitor.out.begin(), monitor.out.end(), '\n'), count) << monitor.out;
+    }
 }
 
 // The long-running commands notice when another process makes the bench's state
@@ -276,10 +389,24 @@ TEST_F(CardCommands, ErrorsSayWhy) {
         {"", "monitor -c 1e300 2 1PA", 2, "--count takes a whole number above 0, not '1e300'"},
         {"", "monitor -c 0.5 2 1PA", 2, "--count takes a whole number above 0, not '0.5'"},
         {"", "monitor -c 99999999999999999999 2 1PA", 2, "--count takes a whole number above 0"},
+        {"", "get 0x4 1PA", 2, "CARD must be a card ID from 0 to 3, not '0x4'"},
+        {"", "get 18446744073709551618 1PA", 2, "CARD must be a card ID from 0 to 3"},
+        {"", "get 2 1PA.010", 2, "'1PA.010' is no PORT or PORT.LINE"},
+        {"", "get 2 1PA.-1", 2, "'1PA.-1' is no PORT or PORT.LINE"},
+        {"", "dir 2 0 in", 2, "CONNECTOR must be 1, J6, 2 or J8, not '0'"},
+        {"", "dir 2 0x3 in", 2, "CONNECTOR must be 1, J6, 2 or J8, not '0x3'"},
+        {"", "monitor -i 0.5 2 1PA", 2, "--interval takes milliseconds above 0"},
+        {"", "monitor -i 0x0 2 1PA", 2, "--interval takes milliseconds above 0"},
+        {"", "monitor -i 3600001 2 1PA", 2, "--interval takes milliseconds above 0"},
+        {"", "monitor -c 0x0 2 1PA", 2, "--count takes a whole number above 0, not '0x0'"},
+        {"", "monitor -c 0x10000000000000000 2 1PA", 2, "--count takes a whole number above 0"},
+        {"", "sim inputs 2 1 0 0 0400", 2, "a level must be a number from 0 to 255"},
         {"", "monitor 2 1PA --vcd /dev/full --duration 5", 1,
          "tarvex: cannot write /dev/full: No space left on device\n"},
         {"", "monitor 2 1PA --bogus", 2, "unknown option '--bogus'"},
         {"", "list --json=1", 2, "option '--json' takes no value"},
+        {"", "list --json -v", 2, "--json and --verbose do not go together"},
+        {"", "list -vj", 2, "--json and --verbose do not go together"},
         {"", "list --help=1", 2, "option '--help' takes no value"},
         {"", "list -vx", 2, "unknown option '-x'"},
         {"", "list > /dev/full", 1,
@@ -325,6 +452,33 @@ TEST_F(CardCommands, ErrorsSayWhy) {
         EXPECT_EQ(r.status, c.status);
         EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
         EXPECT_LT(r.err.size(), 1024u) << "a short message, whatever the arguments hold";
+    }
+}
+
+// With no card open, list --json prints an empty array and keeps the text form's
+// exit status.
+TEST_F(CardCommands, ListWithoutACardGivesAnEmptyJsonArray) {
+    const struct {
+        const char* machine;
+        const char* args;
+        int status;
+        const char* out;
+    } cases[] = {
+        {"unassigned.toml", "list", 1, ""},
+        {"unassigned.toml", "list --json", 1, "[]\n"},
+        {"unassigned.toml", "list -j", 1, "[]\n"},
+        {"five_cards.toml", "list --json", 0, "[\n  {\"id\": 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.machine) + ": " + c.args);
+        TearDown();
+        Use(TARVEX_CARDLIB_MACHINES "/" + std::string(c.machine));
+        const Output r = Tarvex(c.args);
+        EXPECT_EQ(r.status, c.status) << r.err;
+        EXPECT_EQ(r.out.rfind(c.out, 0), 0u) << r.out;
+        if (*c.out == '\0') {
+            EXPECT_EQ(r.out, "");
+        }
     }
 }
 

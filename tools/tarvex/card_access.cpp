@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <cstdio>
-#include <cstring>
 
 #include "cli.h"
 #include "ortex.h"
@@ -100,7 +99,7 @@ bool Require(const Cards& cards, int32_t id) {
 }
 
 int32_t CardOperand(const char* command, const char* text) {
-    if (std::strlen(text) == 1 && text[0] >= '0' && text[0] <= '3') return text[0] - '0';
+    if (uint64_t id = 0; ParseNumber(text, 3, id)) return static_cast<int32_t>(id);
     UsageError(command, "CARD must be a card ID from 0 to 3, not '%s'", Shown(text).c_str());
     return -1;
 }
@@ -114,28 +113,10 @@ bool ParsePort(const char* text, int32_t& reg) {
     return false;
 }
 
-// Decimal, or hexadecimal after 0x; a leading zero does not make it octal.
-bool ParseByte(const char* text, int32_t& value) {
-    const bool hex = text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
-    const char* digits = hex ? text + 2 : text;
-    if (*digits == '\0') return false;
-    int32_t v = 0;
-    for (const char* p = digits; *p != '\0'; ++p) {
-        const auto c = static_cast<unsigned char>(*p);
-        const int digit = std::isdigit(c) != 0           ? c - '0'
-                          : hex && std::isxdigit(c) != 0 ? std::tolower(c) - 'a' + 10
-                                                         : -1;
-        if (digit < 0) return false;
-        v = v * (hex ? 16 : 10) + digit;
-        if (v > 255) return false;
-    }
-    value = v;
-    return true;
-}
-
 int ConnectorOperand(const char* command, const char* text) {
-    if (EqualsIgnoringCase(text, "1") || EqualsIgnoringCase(text, "J6")) return 1;
-    if (EqualsIgnoringCase(text, "2") || EqualsIgnoringCase(text, "J8")) return 2;
+    if (uint64_t n = 0; ParseNumber(text, 2, n) && n >= 1) return static_cast<int>(n);
+    if (EqualsIgnoringCase(text, "J6")) return 1;
+    if (EqualsIgnoringCase(text, "J8")) return 2;
     UsageError(command, "CONNECTOR must be 1, J6, 2 or J8, not '%s'", Shown(text).c_str());
     return -1;
 }

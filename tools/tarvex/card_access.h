@@ -1,5 +1,5 @@
 // What the card commands share: opening the cards for one command and saying why a
-// card is missing, and parsing card IDs, ports, bytes and connectors.
+// card is missing, and parsing card IDs, ports and connectors.
 #pragma once
 
 #include <cstdint>
@@ -33,12 +33,11 @@ class Cards {
 bool Require(const Cards& cards, int32_t id);
 
 // The CARD and CONNECTOR operands of `command`: the card ID (0-3) or the connector
-// (1 or 2), or -1 after a usage error that says what was expected.
+// (1 or 2, or J6 and J8), numbers as ParseNumber reads them, or -1 after a usage
+// error that says what was expected.
 int32_t CardOperand(const char* command, const char* text);
 int ConnectorOperand(const char* command, const char* text);
 
 bool ParsePort(const char* text, int32_t& reg);
-// 0-255, decimal or, after 0x, hexadecimal.
-bool ParseByte(const char* text, int32_t& value);
 
 }  // namespace tarvex

@@ -29,14 +29,17 @@ bool ParseTarget(const char* text, PortTarget& target) {
     target = {0, -1, false, 0};
     const size_t equals = s.find('=');
     if (equals != std::string::npos) {
-        if (!ParseByte(s.c_str() + equals + 1, target.value)) return false;
+        uint64_t value = 0;
+        if (!ParseNumber(s.c_str() + equals + 1, 255, value)) return false;
+        target.value = static_cast<int32_t>(value);
         target.hasValue = true;
         s.resize(equals);
     }
     const size_t dot = s.find('.');
     if (dot != std::string::npos) {
-        if (s.size() != dot + 2 || s[dot + 1] < '0' || s[dot + 1] > '7') return false;
-        target.line = s[dot + 1] - '0';
+        uint64_t line = 0;
+        if (!ParseNumber(s.c_str() + dot + 1, 7, line)) return false;
+        target.line = static_cast<int>(line);
         s.resize(dot);
     }
     return ParsePort(s.c_str(), target.reg);
@@ -56,7 +59,8 @@ void ListHelp() {
         "Options:\n"
         "  -v, --verbose  add each card's registry data (description, hardware key,\n"
         "                 class GUID), one tab-indented line each\n"
-        "  -j, --json     the cards as a JSON array of {id, kind, address, bar0}\n");
+        "  -j, --json     the cards as a JSON array of {id, kind, address, bar0}; '[]'\n"
+        "                 when there is none (not with --verbose)\n");
 }
 
 void GetHelp() {
@@ -81,11 +85,11 @@ void SetHelp() {
         "       tarvex set CARD PORT BYTE\n"
         "\n"
         "Writes bytes to ports, or single lines, of the card with ID CARD (0-3). BYTE is\n"
-        "0 to 255 in decimal, or in hexadecimal after 0x (a leading 0 is no octal: 010\n"
-        "is ten); a line is written by reading its port, changing the bit and writing\n"
-        "the port back. With --toggle, PORT.LINE (no value) flips a line. The direction\n"
-        "of a port is left as it is unless --output makes its connector an output first\n"
-        "(as 'tarvex dir CARD CONNECTOR out'). Options may come anywhere before '--'.\n"
+        "0 to 255 (numbers: see 'tarvex --help'); a line is written by reading its port,\n"
+        "changing the bit and writing the port back. With --toggle, PORT.LINE (no\n"
+        "value) flips a line. The direction of a port is left as it is unless --output\n"
+        "makes its connector an output first (as 'tarvex dir CARD CONNECTOR out').\n"
+        "Options may come anywhere before '--'.\n"
         "\n"
         "Examples:\n"
         "  tarvex set 2 1PA=0x5a 1PB=0xff\n"
@@ -231,8 +235,16 @@ int RunList(int argc, char** argv) {
         return status;
     if (!args.empty())
         return UsageError("list", "unexpected argument '%s'", Shown(args[0]).c_str());
+    // The JSON form holds the fixed fields only, no registry text.
+    if (json && verbose)
+        return UsageError("list",
+                          "--json and --verbose do not go together: the JSON holds no "
+                          "registry data");
     Cards cards;
-    if (!Require(cards, -1)) return kExitFailure;
+    if (!Require(cards, -1)) {
+        if (json) std::printf("[]\n");  // no card, as the reasons on standard error say
+        return kExitFailure;
+    }
     if (json) std::printf("[");
     bool first = true;
     for (int32_t id = 0; id < 4; ++id) {
@@ -306,14 +318,15 @@ int RunSet(int argc, char** argv) {
     const int32_t id = CardOperand("set", args[0]);
     if (id < 0) return kExitUsage;
     std::vector<PortTarget> targets;
-    int32_t reg, value;
+    int32_t reg;
     if (!toggle && args.size() == 3 && ParsePort(args[1], reg) &&
         std::strchr(args[2], '=') == nullptr) {
         // The short form: CARD PORT BYTE.
-        if (!ParseByte(args[2], value))
+        uint64_t value = 0;
+        if (!ParseNumber(args[2], 255, value))
             return UsageError("set", "BYTE must be a number from 0 to 255 (0x5a, 90), not '%s'",
                               Shown(args[2]).c_str());
-        targets.push_back({reg, -1, true, value});
+        targets.push_back({reg, -1, true, static_cast<int32_t>(value)});
     } else {
         for (size_t i = 1; i < args.size(); ++i) {
             PortTarget target;

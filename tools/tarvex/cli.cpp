@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -63,6 +64,26 @@ const Option* ShortOption(const std::vector<Option>& options, int letter) {
 }
 
 }  // namespace
+
+bool ParseNumber(const char* text, uint64_t most, uint64_t& value) {
+    const bool hex = text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const char* digits = hex ? text + 2 : text;
+    if (*digits == '\0') return false;
+    const uint64_t base = hex ? 16 : 10;
+    uint64_t v = 0;
+    for (const char* p = digits; *p != '\0'; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        const int digit = std::isdigit(c) != 0           ? c - '0'
+                          : hex && std::isxdigit(c) != 0 ? std::tolower(c) - 'a' + 10
+                                                         : -1;
+        if (digit < 0) return false;
+        const auto d = static_cast<uint64_t>(digit);
+        if (d > most || v > (most - d) / base) return false;  // above `most`, never wrapped
+        v = v * base + d;
+    }
+    value = v;
+    return true;
+}
 
 std::string Shown(const char* text) {
     return tarvexmsg::Echo(text);

@@ -2,6 +2,7 @@
 // exit status 0 on success, 1 on failure, 2 on a usage error.
 #pragma once
 
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -50,6 +51,11 @@ using Operands = std::vector<const char*>;
 int ParseOptions(int argc, char** argv, const char* command, void (*help)(),
                  std::initializer_list<Option> options, Operands& operands,
                  bool untilOperand = false);
+
+// The one rule for every number the tool reads (CARD, LINE, BYTE, CONNECTOR, levels,
+// counts, intervals): a whole number from 0 to `most`, decimal, or hexadecimal after
+// 0x; leading zeros are allowed and make no octal (02 is 2, 010 is ten).
+bool ParseNumber(const char* text, uint64_t most, uint64_t& value);
 
 // Input repeated in a message: cut and with control characters escaped.
 std::string Shown(const char* text);

@@ -3,7 +3,7 @@
 #include <time.h>
 
 #include <algorithm>
-#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -33,9 +33,11 @@ void Help() {
         "SECONDS counts from the start. Directions are left as they are.\n"
         "\n"
         "Options, anywhere before '--':\n"
-        "  -i, --interval MS    time between two reads (default 10; at most an hour)\n"
-        "  -c, --count N        end after N changes (a whole number)\n"
-        "  -d, --duration SEC   end after SEC seconds (at most a year)\n"
+        "  -i, --interval MS    milliseconds between two reads (default 10; at most an\n"
+        "                       hour)\n"
+        "  -c, --count N        end after N change lines (a whole number)\n"
+        "  -d, --duration SEC   end after SEC seconds, a fraction allowed (at most a\n"
+        "                       year), even within an interval\n"
         "  -o, --vcd FILE       also write the values as a Value Change Dump\n"
         "  -n, --numeric        values as decimal numbers\n"
         "  -h, --help           show this help and exit\n"
@@ -53,31 +55,26 @@ uint64_t NowNs() {
 
 // Bounds of the options, more than any use asks: far larger ones (1e300, inf)
 // overflowed the clock's nanoseconds.
-constexpr double kMaxIntervalMs = 3600e3;        // an hour
+constexpr uint64_t kMaxIntervalMs = 3600000;     // an hour
 constexpr double kMaxDurationS = 365 * 86400.0;  // a year
 
-// A number above 0 and up to `most`.
-bool Number(const char* text, double most, double& out) {
+// Seconds above 0 and up to `most`, with a fraction.
+bool Seconds(const char* text, double most, double& out) {
     char* end = nullptr;
     out = std::strtod(text, &end);
     return end != text && *end == '\0' && out > 0 && out <= most;
 }
 
-// A whole number above 0, in decimal.
-bool WholeNumber(const char* text, uint64_t& out) {
-    if (*text == '\0') return false;
-    for (const char* p = text; *p != '\0'; ++p)
-        if (*p < '0' || *p > '9') return false;
-    errno = 0;
-    out = std::strtoull(text, nullptr, 10);
-    return errno == 0 && out > 0;
+// A whole number above 0 and up to `most`.
+bool Positive(const char* text, uint64_t most, uint64_t& out) {
+    return ParseNumber(text, most, out) && out > 0;
 }
 
 // What to watch and how, from the command line.
 struct Watch {
     int32_t id = 0;
     std::vector<int32_t> regs;
-    double intervalMs = 10;
+    uint64_t intervalMs = 10;
     double duration = 0;  // seconds; 0 for no end
     uint64_t count = 0;   // changes; 0 for no end
     const char* vcdPath = nullptr;
@@ -106,14 +103,14 @@ int ParseWatch(int argc, char** argv, Watch& w) {
                                         args);
         status >= 0)
         return status;
-    if (intervalText != nullptr && !Number(intervalText, kMaxIntervalMs, w.intervalMs))
+    if (intervalText != nullptr && !Positive(intervalText, kMaxIntervalMs, w.intervalMs))
         return UsageError(
             "monitor", "--interval takes milliseconds above 0, up to 3600000 (an hour), not '%s'",
             Shown(intervalText).c_str());
-    if (countText != nullptr && !WholeNumber(countText, w.count))
+    if (countText != nullptr && !Positive(countText, UINT64_MAX, w.count))
         return UsageError("monitor", "--count takes a whole number above 0, not '%s'",
                           Shown(countText).c_str());
-    if (durationText != nullptr && !Number(durationText, kMaxDurationS, w.duration))
+    if (durationText != nullptr && !Seconds(durationText, kMaxDurationS, w.duration))
         return UsageError("monitor",
                           "--duration takes seconds above 0, up to 31536000 (a year), not '%s'",
                           Shown(durationText).c_str());
@@ -146,12 +143,14 @@ int StartDump(const Watch& w, const std::vector<uint8_t>& values, Dump& dump) {
 int Sample(const Watch& w, std::vector<uint8_t>& values, Dump& dump) {
     StopOn({SIGINT, SIGTERM});
     const uint64_t start = NowNs();
-    const auto interval = std::max<uint64_t>(1, static_cast<uint64_t>(w.intervalMs * 1e6));
+    const uint64_t interval = w.intervalMs * 1000000u;
     const auto end = static_cast<uint64_t>(w.duration * 1e9);
     uint64_t changes = 0;
     const bool simulated = std::string(ZynDrvXBackendName()) == "sim";
     while (!StopAsked()) {
-        const uint64_t wake = NowNs() + interval;
+        // The duration bounds the wait too: a long interval still ends on time.
+        uint64_t wake = NowNs() + interval;
+        if (w.duration > 0) wake = std::min(wake, start + end);
         while (!StopAsked() && NowNs() < wake) {
             const uint64_t left = wake - NowNs();
             const timespec pause{static_cast<time_t>(left / 1000000000u),
@@ -174,9 +173,9 @@ int Sample(const Watch& w, std::vector<uint8_t>& values, Dump& dump) {
             if (w.vcdPath != nullptr && !dump.vcd.Change(now, dump.signals[i], v))
                 return CannotWrite(dump.shown, dump.vcd.Error());
             values[i] = v;
-            ++changes;
+            // Exactly N lines, also when several ports changed in this poll.
+            if (++changes == w.count) return kExitOk;
         }
-        if (w.count > 0 && changes >= w.count) break;
     }
     return kExitOk;
 }

@@ -29,7 +29,7 @@ void Help() {
         "Commands:\n"
         "  inputs CARD CONNECTOR A B C   set the levels on the input lines of ports A, B, C\n"
         "                                of connector 1 (J6) or 2 (J8) of the card with ID CARD\n"
-        "                                (0-255, decimal or hexadecimal after 0x)\n"
+        "                                (0-255)\n"
         "  reset                         every card back to power-on state\n"
         "  show [--json]                 each card's registers, lines and counters, one line\n"
         "                                per card: ID KIND BB:DD.F key=value...\n"
@@ -40,6 +40,7 @@ void Help() {
         "                                in a dump: each card gets ID 0 and a comment)\n"
         "  trace [--follow] [--vcd FILE] the accesses the cards have seen, one line each:\n"
         "                                NUMBER TIME_NS ID load|store OFFSET VALUE [stray] [late]\n"
+        "                                (--vcd: a Value Change Dump from power-on values)\n"
         "\n"
         "Options may come anywhere before '--'; --json belongs to show, --follow and\n"
         "--vcd to trace, -O/--output to capture and import (standard output without).\n"
@@ -111,8 +112,8 @@ int Inputs(tarvexsim::Machine& m, const Operands& args) {
     if (connector < 0) return kExitUsage;
     std::array<uint8_t, 3> levels{};
     for (size_t i = 0; i < 3; ++i) {
-        int32_t v;
-        if (!ParseByte(args[2 + i], v))
+        uint64_t v = 0;
+        if (!ParseNumber(args[2 + i], 255, v))
             return UsageError("sim", "a level must be a number from 0 to 255, not '%s'",
                               Shown(args[2 + i]).c_str());
         levels[i] = static_cast<uint8_t>(v);
@@ -140,14 +141,19 @@ int Trace(tarvexsim::Machine& m, bool follow, const char* vcdPath) {
     const std::string vcdShown = vcdPath != nullptr ? Shown(vcdPath) : "";
     if (vcdPath != nullptr) {
         if (!vcd.Open(vcdPath)) return CannotWrite(vcdShown, vcd.Error());
-        for (size_t i = 0; i < cards.size() && i < 32; ++i)
+        // Every register starts as a load reads it at power-on.
+        for (size_t i = 0; i < cards.size() && i < 32; ++i) {
+            const tarvexsim::CardSnapshot power = m.PowerOnCard(i);
             for (int r = 0; r < 8; ++r)
                 signals[i][r] = vcd.AddSignal(
                     "card" + std::to_string(cards[i].cardId) + "_" + std::to_string(i),
                     r < 6    ? TarvexPortLabel(r)
                     : r == 6 ? "R6"
                              : "R255",
-                    0);
+                    r < 6    ? power.ports[static_cast<size_t>(r)]
+                    : r == 6 ? power.direction
+                             : power.status);
+        }
         if (!vcd.Start()) return CannotWrite(vcdShown, vcd.Error());
     }
     uint64_t next = 0, start = 0;
