@@ -96,9 +96,25 @@ TEST_F(Shell, StatusBarAndFixedFrame) {
     auto* ready = frame->findChild<QLabel*>("messagePane");
     ASSERT_NE(ready, nullptr);
     EXPECT_EQ(ready->text(), "Ready");
+    auto* caps = frame->findChild<QLabel*>("capsPane");
+    auto* num = frame->findChild<QLabel*>("numPane");
+    ASSERT_NE(caps, nullptr);
+    ASSERT_NE(num, nullptr);
+    // The indicators lie inside the client area, at its right end, and the first pane
+    // takes what they leave: 395 pixels where the bar has room for that.
+    const QRect client = frame->rect();
+    for (const QLabel* pane : {ready, caps, num}) {
+        SCOPED_TRACE(pane->objectName().toStdString());
+        const QRect placed(pane->mapTo(frame, QPoint(0, 0)), pane->size());
+        EXPECT_TRUE(client.contains(placed)) << "inside the client area";
+    }
+    EXPECT_EQ(caps->x() - (ready->x() + ready->width()), 2);
+    EXPECT_EQ(num->x() - (caps->x() + caps->width()), 2);
+    EXPECT_EQ(num->x() + num->width(), num->parentWidget()->width());
+    QWidget* panes = ready->parentWidget();
+    const int indicators = 2 + caps->width() + 2 + num->width();
+    panes->resize(395 + indicators, panes->height());
     EXPECT_EQ(ready->width(), 395);
-    EXPECT_NE(frame->findChild<QLabel*>("capsPane"), nullptr);
-    EXPECT_NE(frame->findChild<QLabel*>("numPane"), nullptr);
     EXPECT_EQ(frame->minimumSize(), frame->maximumSize()) << "the user cannot resize it";
     EXPECT_FALSE(frame->windowFlags() & Qt::WindowMaximizeButtonHint);
 }

@@ -8,6 +8,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <algorithm>
 
 #include "resources.h"
 #include "window_frame.h"
@@ -40,6 +41,50 @@ bool ReadLockStates(bool& caps, bool& num) {
     return false;
 #endif
 }
+
+// The status bar's panes: the indicators keep their width at the right end, and the
+// first pane takes what they leave (395 pixels by default), so that they stay inside
+// however narrow the frame is.
+class StatusPanes : public QWidget {
+  public:
+    using QWidget::QWidget;
+    void Set(QLabel* first, QList<QLabel*> indicators) {
+        first_ = first;
+        indicators_ = std::move(indicators);
+        resize(kFirstPaneWidth + IndicatorsWidth(), height());
+        Place();
+    }
+    QSize minimumSizeHint() const override { return {IndicatorsWidth(), minimumHeight()}; }
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        Place();
+    }
+
+  private:
+    static constexpr int kFirstPaneWidth = 395;
+    static constexpr int kGap = 2;
+
+    int IndicatorsWidth() const {
+        int width = 0;
+        for (const QLabel* pane : indicators_) width += kGap + pane->width();
+        return width;
+    }
+    void Place() {
+        if (first_ == nullptr) return;
+        int x = width();
+        for (auto it = indicators_.rbegin(); it != indicators_.rend(); ++it) {
+            x -= (*it)->width();
+            (*it)->setGeometry(x, 0, (*it)->width(), height());
+            x -= kGap;
+        }
+        first_->setGeometry(0, 0, std::max(0, x), height());
+    }
+
+    QLabel* first_ = nullptr;
+    QList<QLabel*> indicators_;
+};
 
 }  // namespace
 
@@ -116,9 +161,8 @@ void CMainFrame::UpdateMenuStates() {
 }
 
 void CMainFrame::BuildStatusBar() {
-    // The panes sit at fixed places: "Ready" in a bordered 395-pixel first pane, then
-    // the CAP and NUM indicators.
-    auto* panes = new QWidget(this);
+    // "Ready" in a bordered first pane, then the CAP and NUM indicators.
+    auto* panes = new StatusPanes(this);
     panes->setObjectName("statusPanes");
     const int height = fontMetrics().height() + 6;
     panes->setFixedHeight(height);
@@ -126,19 +170,17 @@ void CMainFrame::BuildStatusBar() {
     messagePane_->setObjectName("messagePane");
     messagePane_->setFrameShape(QFrame::Panel);
     messagePane_->setFrameShadow(QFrame::Sunken);
-    messagePane_->setGeometry(0, 0, 395, height);
-    int x = 395 + 2;
+    QList<QLabel*> indicators;
     for (int id : {res::ID_INDICATOR_CAPS, res::ID_INDICATOR_NUM}) {
         auto* pane = new QLabel(panes);
         pane->setObjectName(id == res::ID_INDICATOR_CAPS ? "capsPane" : "numPane");
         pane->setFrameShape(QFrame::Panel);
         pane->setFrameShadow(QFrame::Sunken);
         pane->setAlignment(Qt::AlignCenter);
-        const int width = fontMetrics().horizontalAdvance(res::String(id)) + 8;
-        pane->setGeometry(x, 0, width, height);
-        x += width + 2;
+        pane->setFixedWidth(fontMetrics().horizontalAdvance(res::String(id)) + 8);
+        indicators.append(pane);
     }
-    panes->setMinimumWidth(x);
+    panes->Set(messagePane_, indicators);
     statusBar()->addWidget(panes, 1);
     statusBar()->setSizeGripEnabled(false);
 
