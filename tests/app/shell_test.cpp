@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -403,6 +404,31 @@ TEST(ShellCommandLine, AFileThatCannotBeOpenedEndsWithAFailure) {
         EXPECT_EQ(utility.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(utility.exitCode(), c.status) << utility.readAllStandardError().toStdString();
     }
+}
+
+// Without XDG_RUNTIME_DIR Qt finds the runtime folder it looks in while it starts in
+// the instance's private folder, and says nothing of it; the simulator's shared state
+// stays where it goes without the variable.
+TEST(ShellStart, WithoutARuntimeFolderOnlyTheProgramSpeaks) {
+    QTemporaryDir home;
+    QProcess utility;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"})
+        env.remove(name);
+    env.insert("HOME", home.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("TARVEX_SIM", TARVEX_DEMO_MACHINE);
+    env.insert("TARVEX_SIM_STATE", "shared");
+    utility.setProcessEnvironment(env);
+    utility.start(TARVEXU_BINARY, {"--screenshot", home.filePath("shot.png")});
+    ASSERT_TRUE(utility.waitForFinished(20000)) << "it does not hang";
+    const QString said = QString::fromLocal8Bit(utility.readAllStandardError());
+    EXPECT_EQ(utility.exitCode(), 0) << said.toStdString();
+    EXPECT_FALSE(said.contains("XDG_RUNTIME_DIR")) << said.toStdString();
+    EXPECT_FALSE(said.contains("QStandardPaths")) << said.toStdString();
+    EXPECT_TRUE(said.contains("TARVEXU: saved")) << said.toStdString();
+    EXPECT_FALSE(QDir(home.filePath(".cache")).entryList({"tarvex-sim-*"}).isEmpty())
+        << "the shared state is in the cache folder";
 }
 
 // The proposed name has no dot; the dialogs list such files.
