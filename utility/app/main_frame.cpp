@@ -1,5 +1,6 @@
 #include "main_frame.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
@@ -9,12 +10,14 @@
 #include <QTimer>
 #include <QToolBar>
 #include <algorithm>
+#include <cstdio>
 
 #include "resources.h"
 #include "window_frame.h"
 
 #if defined(TARVEXU_HAVE_X11)
 #include <X11/XKBlib.h>
+#include <xcb/xcb.h>
 #endif
 
 namespace {
@@ -86,6 +89,30 @@ class StatusPanes : public QWidget {
     QList<QLabel*> indicators_;
 };
 
+#if defined(TARVEXU_HAVE_X11)
+// Qt takes no notice when another client destroys one of its windows: the frame would
+// stay "shown" without a window, and the instance would go on answering second starts.
+// The X server's notice of it ends the program.
+class ForeignDestroyFilter : public QAbstractNativeEventFilter {
+  public:
+    explicit ForeignDestroyFilter(const QWidget* frame) : frame_(frame) {}
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_DESTROY_NOTIFY) return false;
+        const auto* destroyed = static_cast<const xcb_destroy_notify_event_t*>(message);
+        const WId window = frame_->internalWinId();
+        if (window == 0 || destroyed->window != window || !frame_->isVisible()) return false;
+        std::fprintf(stderr, "TARVEXU: another program destroyed the main window; ending\n");
+        QCoreApplication::exit(1);
+        return true;
+    }
+
+  private:
+    const QWidget* frame_;
+};
+#endif
+
 }  // namespace
 
 QRect FramePlacement(int screenWidth, int screenHeight, int displayHeight, QSize fitted) {
@@ -110,6 +137,10 @@ CMainFrame::CMainFrame() {
     addToolBar(Qt::TopToolBarArea, toolbar);
 
     BuildStatusBar();
+#if defined(TARVEXU_HAVE_X11)
+    destroyFilter_ = std::make_unique<ForeignDestroyFilter>(this);
+    qApp->installNativeEventFilter(destroyFilter_.get());
+#endif
     for (const res::Accelerator& a : res::Accelerators()) {
         auto* action = new QAction(this);
         action->setShortcut(a.keys);
@@ -119,6 +150,8 @@ CMainFrame::CMainFrame() {
         addAction(action);
     }
 }
+
+CMainFrame::~CMainFrame() = default;
 
 void CMainFrame::BuildMenu() {
     for (const res::MenuItem& top : res::MainMenu()) {
