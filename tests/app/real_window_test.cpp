@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <regex>
@@ -21,6 +22,9 @@
 #include <vector>
 
 #include "support/shell.h"
+
+// Last: its macros (None, Status, ...) clash with names in the headers above.
+#include <X11/Xlib.h>
 
 extern char** environ;
 
@@ -338,6 +342,39 @@ TEST(RealWindow, ASecondStartDuringTheStartUpEndsAndTheFirstComesForward) {
                       .out,
                   "1\n")
             << "one frame only";
+    }
+}
+
+// Another client that destroys the frame's window, through its own connection or by
+// ending the utility's: the utility ends, and a later start is not swallowed by it.
+TEST(RealWindow, AFrameThatAnotherClientDestroyedEndsItsProgram) {
+    Bench bench(1024, 768);
+    REQUIRE_BENCH(bench);
+    const auto destroyWindow = [&bench](const std::string& window) {
+        Display* display = XOpenDisplay(bench.display().c_str());
+        if (display == nullptr) return false;
+        XDestroyWindow(display, std::stoul(window));
+        XCloseDisplay(display);
+        return true;
+    };
+    const auto killClient = [&bench](const std::string& window) {
+        return bench.Run("xdotool windowkill " + window).status == 0;
+    };
+    const struct {
+        const char* how;
+        std::function<bool(const std::string&)> destroy;
+    } cases[] = {{"XDestroyWindow", destroyWindow}, {"xdotool windowkill", killClient}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        const Home home(0);
+        const auto first = home.Start(bench, TARVEX_DEMO_MACHINE);
+        const std::string frame = bench.Find(kFrame);
+        ASSERT_FALSE(frame.empty());
+        ASSERT_TRUE(c.destroy(frame));
+        EXPECT_TRUE(first->Wait(5s)) << "the program ended";
+        const auto second = home.Start(bench, TARVEX_DEMO_MACHINE);
+        EXPECT_FALSE(bench.Find(kFrame).empty()) << "a later start shows its own frame";
+        EXPECT_FALSE(second->Wait(0ms)) << "and runs";
     }
 }
 

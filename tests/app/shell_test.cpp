@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -96,9 +97,25 @@ TEST_F(Shell, StatusBarAndFixedFrame) {
     auto* ready = frame->findChild<QLabel*>("messagePane");
     ASSERT_NE(ready, nullptr);
     EXPECT_EQ(ready->text(), "Ready");
+    auto* caps = frame->findChild<QLabel*>("capsPane");
+    auto* num = frame->findChild<QLabel*>("numPane");
+    ASSERT_NE(caps, nullptr);
+    ASSERT_NE(num, nullptr);
+    // The indicators lie inside the client area, at its right end, and the first pane
+    // takes what they leave: 395 pixels where the bar has room for that.
+    const QRect client = frame->rect();
+    for (const QLabel* pane : {ready, caps, num}) {
+        SCOPED_TRACE(pane->objectName().toStdString());
+        const QRect placed(pane->mapTo(frame, QPoint(0, 0)), pane->size());
+        EXPECT_TRUE(client.contains(placed)) << "inside the client area";
+    }
+    EXPECT_EQ(caps->x() - (ready->x() + ready->width()), 2);
+    EXPECT_EQ(num->x() - (caps->x() + caps->width()), 2);
+    EXPECT_EQ(num->x() + num->width(), num->parentWidget()->width());
+    QWidget* panes = ready->parentWidget();
+    const int indicators = 2 + caps->width() + 2 + num->width();
+    panes->resize(395 + indicators, panes->height());
     EXPECT_EQ(ready->width(), 395);
-    EXPECT_NE(frame->findChild<QLabel*>("capsPane"), nullptr);
-    EXPECT_NE(frame->findChild<QLabel*>("numPane"), nullptr);
     EXPECT_EQ(frame->minimumSize(), frame->maximumSize()) << "the user cannot resize it";
     EXPECT_FALSE(frame->windowFlags() & Qt::WindowMaximizeButtonHint);
 }
@@ -387,6 +404,31 @@ TEST(ShellCommandLine, AFileThatCannotBeOpenedEndsWithAFailure) {
         EXPECT_EQ(utility.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(utility.exitCode(), c.status) << utility.readAllStandardError().toStdString();
     }
+}
+
+// Without XDG_RUNTIME_DIR Qt finds the runtime folder it looks in while it starts in
+// the instance's private folder, and says nothing of it; the simulator's shared state
+// stays where it goes without the variable.
+TEST(ShellStart, WithoutARuntimeFolderOnlyTheProgramSpeaks) {
+    QTemporaryDir home;
+    QProcess utility;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"})
+        env.remove(name);
+    env.insert("HOME", home.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("TARVEX_SIM", TARVEX_DEMO_MACHINE);
+    env.insert("TARVEX_SIM_STATE", "shared");
+    utility.setProcessEnvironment(env);
+    utility.start(TARVEXU_BINARY, {"--screenshot", home.filePath("shot.png")});
+    ASSERT_TRUE(utility.waitForFinished(20000)) << "it does not hang";
+    const QString said = QString::fromLocal8Bit(utility.readAllStandardError());
+    EXPECT_EQ(utility.exitCode(), 0) << said.toStdString();
+    EXPECT_FALSE(said.contains("XDG_RUNTIME_DIR")) << said.toStdString();
+    EXPECT_FALSE(said.contains("QStandardPaths")) << said.toStdString();
+    EXPECT_TRUE(said.contains("TARVEXU: saved")) << said.toStdString();
+    EXPECT_FALSE(QDir(home.filePath(".cache")).entryList({"tarvex-sim-*"}).isEmpty())
+        << "the shared state is in the cache folder";
 }
 
 // The proposed name has no dot; the dialogs list such files.

@@ -2,17 +2,20 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "main_frame.h"
 #include "resources.h"
+#include "single_instance.h"
 #include "tarvex_48io.h"
 #include "tarvex_app.h"
 
@@ -40,6 +43,32 @@ void RunHeadless(int argc, char** argv) {
     exec.push_back(nullptr);
     if (!QStandardPaths::findExecutable("xvfb-run").isEmpty()) ::execvp("xvfb-run", exec.data());
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
+// Qt looks for a Wayland display in the runtime folder while it starts, and warns
+// where XDG_RUNTIME_DIR is unset: it looks in the instance's private folder instead.
+// The variable is unset again afterwards, as the simulator chooses the folder of its
+// shared state by it.
+class RuntimeFolderForQt {
+  public:
+    RuntimeFolderForQt() {
+        if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) return;
+        const QString folder = SingleInstance::Folder();
+        set_ = !folder.isEmpty() && qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder));
+    }
+    ~RuntimeFolderForQt() {
+        if (set_) qunsetenv("XDG_RUNTIME_DIR");
+    }
+    RuntimeFolderForQt(const RuntimeFolderForQt&) = delete;
+    RuntimeFolderForQt& operator=(const RuntimeFolderForQt&) = delete;
+
+  private:
+    bool set_ = false;
+};
+
+QApplication* StartQt(int& count, char** args) {
+    const RuntimeFolderForQt runtime;
+    return new QApplication(count, args);
 }
 
 }  // namespace
@@ -81,7 +110,8 @@ int main(int argc, char** argv) {
         screenshot = kHeadlessScreenshot;
     }
     int count = static_cast<int>(args.size());
-    QApplication qt(count, args.data());
+    const std::unique_ptr<QApplication> started(StartQt(count, args.data()));
+    QApplication& qt = *started;
     qt.setWindowIcon(res::AppIcon());
     CTARVEX_48IOApp app([](QWidget* frame) { return new CTARVEX_48IO(frame); });
     if (!screenshot.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "main_frame.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
@@ -8,12 +9,15 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <algorithm>
+#include <cstdio>
 
 #include "resources.h"
 #include "window_frame.h"
 
 #if defined(TARVEXU_HAVE_X11)
 #include <X11/XKBlib.h>
+#include <xcb/xcb.h>
 #endif
 
 namespace {
@@ -41,6 +45,74 @@ bool ReadLockStates(bool& caps, bool& num) {
 #endif
 }
 
+// The status bar's panes: the indicators keep their width at the right end, and the
+// first pane takes what they leave (395 pixels by default), so that they stay inside
+// however narrow the frame is.
+class StatusPanes : public QWidget {
+  public:
+    using QWidget::QWidget;
+    void Set(QLabel* first, QList<QLabel*> indicators) {
+        first_ = first;
+        indicators_ = std::move(indicators);
+        resize(kFirstPaneWidth + IndicatorsWidth(), height());
+        Place();
+    }
+    QSize minimumSizeHint() const override { return {IndicatorsWidth(), minimumHeight()}; }
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        Place();
+    }
+
+  private:
+    static constexpr int kFirstPaneWidth = 395;
+    static constexpr int kGap = 2;
+
+    int IndicatorsWidth() const {
+        int width = 0;
+        for (const QLabel* pane : indicators_) width += kGap + pane->width();
+        return width;
+    }
+    void Place() {
+        if (first_ == nullptr) return;
+        int x = width();
+        for (auto it = indicators_.rbegin(); it != indicators_.rend(); ++it) {
+            x -= (*it)->width();
+            (*it)->setGeometry(x, 0, (*it)->width(), height());
+            x -= kGap;
+        }
+        first_->setGeometry(0, 0, std::max(0, x), height());
+    }
+
+    QLabel* first_ = nullptr;
+    QList<QLabel*> indicators_;
+};
+
+#if defined(TARVEXU_HAVE_X11)
+// Qt takes no notice when another client destroys one of its windows: the frame would
+// stay "shown" without a window, and the instance would go on answering second starts.
+// The X server's notice of it ends the program.
+class ForeignDestroyFilter : public QAbstractNativeEventFilter {
+  public:
+    explicit ForeignDestroyFilter(const QWidget* frame) : frame_(frame) {}
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t") return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_DESTROY_NOTIFY) return false;
+        const auto* destroyed = static_cast<const xcb_destroy_notify_event_t*>(message);
+        const WId window = frame_->internalWinId();
+        if (window == 0 || destroyed->window != window || !frame_->isVisible()) return false;
+        std::fprintf(stderr, "TARVEXU: another program destroyed the main window; ending\n");
+        QCoreApplication::exit(1);
+        return true;
+    }
+
+  private:
+    const QWidget* frame_;
+};
+#endif
+
 }  // namespace
 
 QRect FramePlacement(int screenWidth, int screenHeight, int displayHeight, QSize fitted) {
@@ -65,6 +137,10 @@ CMainFrame::CMainFrame() {
     addToolBar(Qt::TopToolBarArea, toolbar);
 
     BuildStatusBar();
+#if defined(TARVEXU_HAVE_X11)
+    destroyFilter_ = std::make_unique<ForeignDestroyFilter>(this);
+    qApp->installNativeEventFilter(destroyFilter_.get());
+#endif
     for (const res::Accelerator& a : res::Accelerators()) {
         auto* action = new QAction(this);
         action->setShortcut(a.keys);
@@ -74,6 +150,8 @@ CMainFrame::CMainFrame() {
         addAction(action);
     }
 }
+
+CMainFrame::~CMainFrame() = default;
 
 void CMainFrame::BuildMenu() {
     for (const res::MenuItem& top : res::MainMenu()) {
@@ -116,9 +194,8 @@ void CMainFrame::UpdateMenuStates() {
 }
 
 void CMainFrame::BuildStatusBar() {
-    // The panes sit at fixed places: "Ready" in a bordered 395-pixel first pane, then
-    // the CAP and NUM indicators.
-    auto* panes = new QWidget(this);
+    // "Ready" in a bordered first pane, then the CAP and NUM indicators.
+    auto* panes = new StatusPanes(this);
     panes->setObjectName("statusPanes");
     const int height = fontMetrics().height() + 6;
     panes->setFixedHeight(height);
@@ -126,19 +203,17 @@ void CMainFrame::BuildStatusBar() {
     messagePane_->setObjectName("messagePane");
     messagePane_->setFrameShape(QFrame::Panel);
     messagePane_->setFrameShadow(QFrame::Sunken);
-    messagePane_->setGeometry(0, 0, 395, height);
-    int x = 395 + 2;
+    QList<QLabel*> indicators;
     for (int id : {res::ID_INDICATOR_CAPS, res::ID_INDICATOR_NUM}) {
         auto* pane = new QLabel(panes);
         pane->setObjectName(id == res::ID_INDICATOR_CAPS ? "capsPane" : "numPane");
         pane->setFrameShape(QFrame::Panel);
         pane->setFrameShadow(QFrame::Sunken);
         pane->setAlignment(Qt::AlignCenter);
-        const int width = fontMetrics().horizontalAdvance(res::String(id)) + 8;
-        pane->setGeometry(x, 0, width, height);
-        x += width + 2;
+        pane->setFixedWidth(fontMetrics().horizontalAdvance(res::String(id)) + 8);
+        indicators.append(pane);
     }
-    panes->setMinimumWidth(x);
+    panes->Set(messagePane_, indicators);
     statusBar()->addWidget(panes, 1);
     statusBar()->setSizeGripEnabled(false);
 

@@ -7,6 +7,9 @@
 #include <QRect>
 #include <functional>
 #include <map>
+#include <memory>
+
+class QAbstractNativeEventFilter;
 
 // Where ActivateFrame puts the frame's outer rectangle: 414 x 527 on displays 767
 // pixels tall or less, otherwise the fitted outer size; centred by integer division
@@ -17,6 +20,7 @@ class CMainFrame : public QMainWindow {
     Q_OBJECT
   public:
     CMainFrame();
+    ~CMainFrame() override;
 
     // A command's handler; a command without one is shown disabled in the menu, and
     // its keys do nothing.
@@ -53,4 +57,6 @@ class CMainFrame : public QMainWindow {
     QLabel* messagePane_ = nullptr;
     int openMenus_ = 0;
     bool forwardWhenShown_ = false;  // a second start asked before the frame showed
+    // Ends the program when another client destroys the frame's window.
+    std::unique_ptr<QAbstractNativeEventFilter> destroyFilter_;
 };
