@@ -15,6 +15,7 @@ mkdir -p "$root"/{bin,sbin,etc,proc,sys,dev,tmp,root,home/tester}
 cp "$cache/busybox" "$root/bin/busybox"
 cp "$here/guest/init" "$root/init"
 cp "$here/guest/checks.sh" "$root/checks.sh"
+cp -r "$here/guest/topologies" "$root/topologies"
 chmod 0755 "$root/init" "$root/checks.sh"
 chmod 1777 "$root/tmp"
 printf 'root:x:0:0:root:/root:/bin/sh\ntester:x:1000:1000:tester:/home/tester:/bin/sh\n' >"$root/etc/passwd"
