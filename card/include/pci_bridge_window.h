@@ -76,8 +76,8 @@ inline std::string NotForwarded(const std::string& name, const uint8_t* config, 
         return head + "its memory window " + Range(memory.first, memory.last) + " does not hold " +
                bar + ")";
     if (memory.Empty())
-        return head + "its prefetchable memory window " + Range(prefetch.first, prefetch.last) +
-               " does not hold " + bar + ")";
+        return head + "its memory window is empty and its prefetchable window " +
+               Range(prefetch.first, prefetch.last) + " does not hold " + bar + ")";
     return head + "its memory window " + Range(memory.first, memory.last) +
            " and prefetchable window " + Range(prefetch.first, prefetch.last) + " do not hold " +
            bar + ")";

@@ -270,7 +270,8 @@ INSTANTIATE_TEST_SUITE_P(
                            .Dword(0x28, 0x1)
                            .Dword(0x2C, 0x1);
                    },
-                   "its prefetchable memory window 0x1fe000000-0x1fe3fffff does not hold BAR0"},
+                   "its memory window is empty and its prefetchable window 0x1fe000000-0x1fe3fffff "
+                   "does not hold BAR0 0xfe000000-0xfe3fffff)"},
         BridgeCase{"BothWindowsMissTheBar",
                    [](fake::Function&, fake::Function& lower) {
                        lower.Dword(0x20, WindowPair(0xfd000000, 0xfdffffff))
