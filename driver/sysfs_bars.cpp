@@ -2,13 +2,16 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdlib.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cinttypes>
 #include <cstdio>
 #include <vector>
 
 #include "failure.h"
+#include "pci_bridge_window.h"
 #include "pci_config_space.h"
 #include "sysfs_files.h"
 
@@ -145,6 +148,51 @@ std::optional<Bar> AssignedBar(const std::vector<Function>& functions, uint64_t 
     return std::nullopt;
 }
 
+// Whether a folder name is a PCI function's, "0000:02:02.0": the folders of the
+// bridges a function sits behind, in its sysfs device path.
+bool IsFunctionName(const std::string& name) {
+    static const char kPattern[] = "hhhh:hh:hh.h";
+    if (name.size() != sizeof kPattern - 1) return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const bool hex = std::isxdigit(static_cast<unsigned char>(name[i])) != 0;
+        if (kPattern[i] == 'h' ? !hex : name[i] != kPattern[i]) return false;
+    }
+    return true;
+}
+
+// Every bridge between the bus and the function must forward the BAR to it; the
+// first that does not is named, with what it lacks.
+bool BridgesForward(const std::string& devicesDir, const Bar& bar, Failure& failure) {
+    char* real = ::realpath((devicesDir + "/" + bar.device).c_str(), nullptr);
+    if (real == nullptr)
+        return failure.Fail(
+            "cannot map BAR%d of %s: cannot follow its sysfs folder to the "
+            "bridges above it",
+            bar.index, bar.device.c_str());
+    std::string path = real;
+    ::free(real);
+    for (size_t slash = path.rfind('/'); slash != std::string::npos && slash > 0;
+         slash = path.rfind('/')) {
+        path.resize(slash);
+        const std::string name = path.substr(path.rfind('/') + 1);
+        if (!IsFunctionName(name)) break;
+        const std::optional<std::string> config = ReadRegular(path + "/config", PCICFG_HEADER_SIZE);
+        if (!config || config->size() < pcibridge::kHeaderBytes)
+            return failure.Fail(
+                "cannot map BAR%d of %s: cannot read the configuration space of "
+                "the bridge %s above it, so whether it forwards memory is unknown",
+                bar.index, bar.device.c_str(), name.c_str());
+        const auto* bytes = reinterpret_cast<const uint8_t*>(config->data());
+        if ((bytes[PCICFG_HEADER_TYPE] & PCICFG_HEADER_LAYOUT_MASK) != PCICFG_HEADER_TYPE_BRIDGE)
+            continue;
+        const std::string why = pcibridge::NotForwarded(name, bytes, bar.index, bar.start, bar.end);
+        if (!why.empty())
+            return failure.Fail("cannot map BAR%d of %s: %s", bar.index, bar.device.c_str(),
+                                why.c_str());
+    }
+    return true;
+}
+
 }  // namespace
 
 bool Bar::IsMemory() const {
@@ -200,6 +248,7 @@ std::optional<Bar> FindWindowBar(const std::string& devicesDir, uint64_t first, 
             bar->index, bar->device.c_str(), devicesDir.c_str(), bar->device.c_str());
         return std::nullopt;
     }
+    if (!BridgesForward(devicesDir, *bar, failure)) return std::nullopt;
     return bar;
 }
 

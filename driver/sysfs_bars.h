@@ -23,9 +23,10 @@ struct Bar {
 };
 
 // The memory BAR that holds [first, last] whole, of the one function whose BAR
-// register claims it, with its memory decoding on; otherwise none, and the reason
-// in `failure`. A card whose BAR register holds an address that the kernel gave to
-// another function is thus never mapped onto that function's registers.
+// register claims it, with its memory decoding on and every bridge above it
+// forwarding the BAR; otherwise none, and the reason in `failure`. A card whose
+// BAR register holds an address that the kernel gave to another function is thus
+// never mapped onto that function's registers.
 std::optional<Bar> FindWindowBar(const std::string& devicesDir, uint64_t first, uint64_t last,
                                  Failure& failure);
 

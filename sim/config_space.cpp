@@ -31,6 +31,16 @@ ConfigSpace BuildConfigSpace(const FunctionDesc& f) {
         c[PCICFG_SECONDARY_BUS] = f.busNumbers[1];
         c[PCICFG_SUBORDINATE_BUS] = f.busNumbers[2];
     }
+    if (f.headerType == PCICFG_HEADER_TYPE_BRIDGE) {
+        const auto window = [&c](unsigned base, unsigned limit, const BridgeWindow& w) {
+            Put16(c, base, static_cast<uint16_t>(w.first >> PCICFG_WINDOW_SHIFT));
+            Put16(
+                c, limit,
+                static_cast<uint16_t>(w.last >> PCICFG_WINDOW_SHIFT & PCICFG_WINDOW_ADDRESS_MASK));
+        };
+        window(PCICFG_MEMORY_BASE, PCICFG_MEMORY_LIMIT, f.memoryWindow.value_or(BridgeWindow{}));
+        window(PCICFG_PREFETCH_BASE, PCICFG_PREFETCH_LIMIT, f.prefetchWindow);
+    }
     Put16(c, PCICFG_SUBSYSTEM_VENDOR_ID, f.subVendorId);
     Put16(c, PCICFG_SUBSYSTEM_ID, f.subSystemId);
     Put32(c, f.headerType == PCICFG_HEADER_TYPE_BRIDGE ? PCICFG_BRIDGE_ROM : PCICFG_ROM, f.rom);

@@ -247,6 +247,28 @@ void ReadCommonKeys(Table& t, FunctionDesc& f) {
     if (const toml::node* n = t.Take("config")) f.config = RawConfig(*n);
 }
 
+// [first, last] on 1 MiB boundaries, or "none".
+BridgeWindow Window(const toml::node& node, std::string_view name) {
+    if (node.value_exact<std::string>() == std::optional<std::string>("none")) return {};
+    const toml::array* a = node.as_array();
+    if (a == nullptr || a->size() != 2)
+        Throw(LineOf(node),
+              std::string(name) + " must be [first, last], the addresses it forwards, or \"none\"");
+    const auto first =
+        static_cast<uint32_t>(Integer(*a->get(0), "a window's first address", 0, 0xFFFFFFFF));
+    const auto last =
+        static_cast<uint32_t>(Integer(*a->get(1), "a window's last address", 0, 0xFFFFFFFF));
+    if (first % PCICFG_WINDOW_GRANULE != 0 || (uint64_t{last} + 1) % PCICFG_WINDOW_GRANULE != 0)
+        Throw(LineOf(node), std::string(name) + " [" + Hex(first) + ", " + Hex(last) +
+                                "]: a bridge's window starts on a 1 MiB boundary and ends just "
+                                "below one, such as [0xfe000000, 0xfe0fffff]");
+    if (first > last)
+        Throw(LineOf(node), std::string(name) + " [" + Hex(first) + ", " + Hex(last) +
+                                "] starts after its end; write \"none\" for a window that "
+                                "forwards nothing");
+    return {first, last};
+}
+
 FunctionDesc ReadFunction(const toml::table& table) {
     Table t(table, "[[function]]");
     FunctionDesc f;
@@ -279,6 +301,16 @@ FunctionDesc ReadFunction(const toml::table& table) {
     }
     if (const toml::node* n = t.Take("rom"))
         f.rom = static_cast<uint32_t>(Integer(*n, "rom", 0, 0xFFFFFFFF));
+    for (const char* key : {"memory_window", "prefetch_window"}) {
+        const toml::node* n = t.Take(key);
+        if (n == nullptr) continue;
+        if (f.headerType != PCICFG_HEADER_TYPE_BRIDGE)
+            Throw(LineOf(*n), std::string(key) + " applies only to bridges (header_type = 1)");
+        if (std::string_view(key) == "memory_window")
+            f.memoryWindow = Window(*n, key);
+        else
+            f.prefetchWindow = Window(*n, key);
+    }
     t.RejectUnknown();
     return f;
 }
@@ -403,6 +435,40 @@ void CheckMachine(MachineDesc& m) {
     }
 }
 
+// The memory window firmware gives a bridge that the file gives none: from the
+// lowest to the highest memory BAR on the buses behind it, in 1 MiB steps (a card's
+// whole window, a function's BAR its first byte, as its size is not known; BARs above
+// 4 GiB do not fit a memory window).
+void FirmwareWindows(MachineDesc& m) {
+    std::set<PciAddress> cardAddresses;
+    for (const CardDesc& c : m.cards) cardAddresses.insert(c.function.address);
+    for (FunctionDesc& bridge : m.functions) {
+        if (bridge.headerType != PCICFG_HEADER_TYPE_BRIDGE || bridge.memoryWindow) continue;
+        const uint8_t secondary = bridge.busNumbers[1];
+        const uint8_t subordinate = bridge.busNumbers[2];
+        const auto behind = [&](const PciAddress& a) {
+            return secondary != 0 && a.bus >= secondary && a.bus <= subordinate;
+        };
+        uint64_t low = UINT64_MAX;
+        uint64_t high = 0;
+        const auto take = [&](uint64_t first, uint64_t last) {
+            if (last > 0xFFFFFFFF) return;
+            low = std::min(low, first);
+            high = std::max(high, last);
+        };
+        for (const CardDesc& c : m.cards)
+            if (c.bar0 != 0 && behind(c.function.address))
+                take(c.bar0, c.bar0 + c.windowLength - 1);
+        for (const FunctionDesc& f : m.functions)
+            if (behind(f.address) && cardAddresses.count(f.address) == 0)
+                for (uint64_t base : MemoryBases(f)) take(base, base);
+        BridgeWindow& w = bridge.memoryWindow.emplace();
+        if (low > high) continue;
+        w.first = static_cast<uint32_t>(low & ~uint64_t{PCICFG_WINDOW_GRANULE - 1});
+        w.last = static_cast<uint32_t>(high | (PCICFG_WINDOW_GRANULE - 1));
+    }
+}
+
 MachineDesc Read(const std::string& path, const toml::table& root) {
     MachineDesc m;
     m.path = fs::absolute(path).lexically_normal().string();
@@ -449,6 +515,7 @@ MachineDesc Read(const std::string& path, const toml::table& root) {
     }
     t.RejectUnknown();
     CheckMachine(m);
+    FirmwareWindows(m);
     return m;
 }
 

@@ -1,5 +1,6 @@
 #include "simulator.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cinttypes>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "config_space.h"
 #include "echo.h"
 #include "fault_emulation.h"
+#include "pci_bridge_window.h"
 #include "pci_config_space.h"
 #include "reg_file.h"
 #include "registry_generator.h"
@@ -76,6 +78,30 @@ tarvexreg::Registry GeneratedRegistry(const MachineDesc& m,
         devices.push_back(d);
     }
     return tarvexreg::GenerateRegistry(devices, tarvexreg::LayoutForVersion(m.os.major), pciIds);
+}
+
+// Why a bridge between the root bus and `bus` does not forward [first, last], the
+// nearest first; "" when all do. A bus that no described bridge leads to has
+// none above it.
+std::string BridgesRefuse(const MachineDesc& m, const std::map<PciAddress, ConfigSpace>& config,
+                          uint8_t bus, uint64_t first, uint64_t last) {
+    // Bus numbers are 8 bits: a longer path runs in a circle.
+    for (int depth = 0; depth < 256; ++depth) {
+        if (std::find(m.rootBuses.begin(), m.rootBuses.end(), bus) != m.rootBuses.end()) break;
+        const auto bridge = std::find_if(config.begin(), config.end(), [bus](const auto& entry) {
+            const ConfigSpace& c = entry.second;
+            return (c[PCICFG_HEADER_TYPE] & PCICFG_HEADER_LAYOUT_MASK) ==
+                       PCICFG_HEADER_TYPE_BRIDGE &&
+                   c[PCICFG_SECONDARY_BUS] == bus;
+        });
+        if (bridge == config.end()) break;
+        const PciAddress& a = bridge->first;
+        const std::string why = pcibridge::NotForwarded(FunctionName(a.bus, a.device, a.function),
+                                                        bridge->second.data(), 0, first, last);
+        if (!why.empty()) return why;
+        bus = a.bus;
+    }
+    return "";
 }
 
 }  // namespace
@@ -206,6 +232,16 @@ uint8_t* Machine::Map(uint64_t length, uint64_t physAddr, std::string& error) {
                     FunctionName(c.function.address.bus, c.function.address.device,
                                  c.function.address.function) +
                     ": its memory decoding is off (Command register bit 1 is clear)";
+            return nullptr;
+        }
+        const std::string bridges =
+            BridgesRefuse(impl_->desc, impl_->config, c.function.address.bus, c.bar0,
+                          c.bar0 + c.windowLength - 1);
+        if (!bridges.empty()) {
+            error = "cannot map BAR0 of the card at " +
+                    FunctionName(c.function.address.bus, c.function.address.device,
+                                 c.function.address.function) +
+                    ": " + bridges;
             return nullptr;
         }
         uint8_t*& window = impl_->windows[i];

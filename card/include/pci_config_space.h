@@ -55,6 +55,18 @@
 #define PCICFG_PREFETCH_BASE_UPPER 0x28u
 #define PCICFG_PREFETCH_LIMIT_UPPER 0x2Cu
 #define PCICFG_BRIDGE_ROM 0x38u
+/* Memory windows: address bits 31-20 in bits 15-4 of base and limit, the limit's
+ * low 20 bits all ones; a base above its limit forwards nothing. A prefetchable
+ * window whose base has type 1 in its low 4 bits has its upper 32 bits at 0x28/0x2C. */
+#define PCICFG_WINDOW_ADDRESS_MASK 0xFFF0u
+#define PCICFG_WINDOW_SHIFT 16u
+#define PCICFG_WINDOW_GRANULE 0x100000u
+#define PCICFG_WINDOW_TYPE_MASK 0xFu
+#define PCICFG_WINDOW_TYPE_64 0x1u
+/* Class 06 04: a PCI-to-PCI bridge; programming interface 01: subtractive decode,
+ * which forwards whatever nothing on its primary bus claims. */
+#define PCICFG_CLASS_PCI_BRIDGE 0x0604u
+#define PCICFG_PROGIF_SUBTRACTIVE 0x01u
 
 /* Command register bits. */
 #define PCICFG_COMMAND_IO 0x1u

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,15 @@ struct PciAddress {
     auto operator<=>(const PciAddress&) const = default;
 };
 
+// A bridge's memory window, its first and last address (each on a 1 MiB boundary);
+// the empty one, first above last, forwards nothing.
+struct BridgeWindow {
+    uint32_t first = 0xFFF00000;
+    uint32_t last = 0x000FFFFF;
+
+    auto operator<=>(const BridgeWindow&) const = default;
+};
+
 // One PCI function of the machine, cards included.
 struct FunctionDesc {
     PciAddress address;
@@ -45,6 +55,10 @@ struct FunctionDesc {
     uint8_t interruptPin = 0;
     uint8_t interruptLine = 0;
     uint32_t rom = 0;
+    // Bridges: the windows that forward memory to the buses behind. Without a memory
+    // window in the file, the one its functions' BARs need, as firmware sets it.
+    std::optional<BridgeWindow> memoryWindow;
+    BridgeWindow prefetchWindow;
     std::map<uint8_t, uint32_t> config;  // raw dwords by offset, applied last
     int line = 0;                        // where the machine file describes it
 };

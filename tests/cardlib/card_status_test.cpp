@@ -78,6 +78,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "decoding_off.toml",
                    1,
                    {{ORTEX_CARD_MAP_FAILED, -1, "00:01.0", "its memory decoding is off"}}},
+        StatusCase{"BehindABridgeThatDoesNotForward",
+                   "bridge_off.toml",
+                   0,
+                   {{ORTEX_CARD_FILED, 0, "00:02.0", ""},
+                    {ORTEX_CARD_MAP_FAILED, -1, "01:01.0",
+                     "cannot map BAR0 of the card at 0000:01:01.0: the bridge 0000:00:1c.0 above "
+                     "it does not forward memory (its memory decoding is off"}}},
         StatusCase{"FifthCard",
                    "five_cards.toml",
                    0,

@@ -187,3 +187,118 @@ TEST(MapDecoding, TheReasonNamesTheEnableFile) {
               std::string::npos)
         << ZynDrvXLastError();
 }
+
+// A card two bridges deep: 00:03.0 leads to bus 1, 01:01.0 on it to bus 2, where the
+// card sits; both bridges forward its BAR until a case changes one.
+struct BridgeCase {
+    const char* name;
+    std::function<void(fake::Function& upper, fake::Function& lower)> change;
+    const char* message;  // a part of the refusal; null when the card is mapped
+};
+
+void PrintTo(const BridgeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// A bridge's window register pair (base, then limit) for [first, last].
+uint32_t WindowPair(uint64_t first, uint64_t last) {
+    return static_cast<uint32_t>((last >> 16 & 0xFFF0) << 16 | (first >> 16 & 0xFFF0));
+}
+
+constexpr uint32_t kNoWindow = 0x0000FFF0;  // base 0xfff0, limit 0: forwards nothing
+
+class MapBehindBridges : public ::testing::TestWithParam<BridgeCase> {};
+
+TEST_P(MapBehindBridges, EveryBridgeAboveMustForwardTheBar) {
+    fake::FakeSysfs sys;
+    sys.Add("00:00.0").Ids(0x8086, 0x29c0).Class(0x060000);
+    fake::Function& upper = sys.Add("00:03.0");
+    upper.Ids(0x1b36, 0x000c).Class(0x060400).Header(1).Buses(0, 1, 2).Command(0x0006);
+    upper.Dword(0x20, WindowPair(0xfe000000, 0xfeffffff)).Dword(0x24, kNoWindow);
+    fake::Function& lower = sys.Add("01:01.0").Behind(upper);
+    lower.Ids(0x1b36, 0x000e).Class(0x060400).Header(1).Buses(1, 2, 2).Command(0x0006);
+    lower.Dword(0x20, WindowPair(0xfe000000, 0xfe3fffff)).Dword(0x24, kNoWindow);
+    sys.Add("02:02.0").Behind(lower).Ids(0x534e, 0x0101).MemBar(0, 0xfe000000, 0x400000);
+    GetParam().change(upper, lower);
+    sys.Use();
+    ASSERT_EQ(InitializeZynDrvX(), 1) << ZynDrvXLastError();
+
+    const MapRequest request{0x400000, 0xfe000000};
+    uint8_t* base = MapPhysToLin(&request);
+    if (GetParam().message == nullptr) {
+        ASSERT_NE(base, nullptr) << ZynDrvXLastError();
+        base[4 * 2] = 0x3c;
+        EXPECT_EQ(sys.File("02:02.0", "resource0").at(8), 0x3c);
+        return;
+    }
+    EXPECT_EQ(base, nullptr);
+    EXPECT_NE(std::string(ZynDrvXLastError()).find(GetParam().message), std::string::npos)
+        << ZynDrvXLastError();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sysfs, MapBehindBridges,
+    ::testing::Values(
+        BridgeCase{"BothForward", [](fake::Function&, fake::Function&) {}, nullptr},
+        BridgeCase{"DecodingOff", [](fake::Function&, fake::Function& lower) { lower.Command(0); },
+                   "cannot map BAR0 of 0000:02:02.0: the bridge 0000:01:01.0 above it does not "
+                   "forward memory (its memory decoding is off, Command register bit 1 is clear)"},
+        BridgeCase{"WindowsEmpty",
+                   [](fake::Function&, fake::Function& lower) { lower.Dword(0x20, kNoWindow); },
+                   "the bridge 0000:01:01.0 above it does not forward memory (its memory "
+                   "windows are empty)"},
+        BridgeCase{"WindowMissesTheBar",
+                   [](fake::Function&, fake::Function& lower) {
+                       lower.Dword(0x20, WindowPair(0xfd000000, 0xfdffffff));
+                   },
+                   "its memory window 0xfd000000-0xfdffffff does not hold BAR0 "
+                   "0xfe000000-0xfe3fffff"},
+        BridgeCase{"WindowHoldsHalfTheBar",
+                   [](fake::Function&, fake::Function& lower) {
+                       lower.Dword(0x20, WindowPair(0xfe000000, 0xfe1fffff));
+                   },
+                   "its memory window 0xfe000000-0xfe1fffff does not hold BAR0"},
+        BridgeCase{"BarInThePrefetchableWindow",
+                   [](fake::Function&, fake::Function& lower) {
+                       lower.Dword(0x20, kNoWindow).Dword(0x24, WindowPair(0xfe000000, 0xfe3fffff));
+                   },
+                   nullptr},
+        BridgeCase{"BarBelowA64BitPrefetchableWindow",
+                   [](fake::Function&, fake::Function& lower) {
+                       lower.Dword(0x20, kNoWindow)
+                           .Dword(0x24, WindowPair(0xfe000000, 0xfe3fffff) | 0x00010001)
+                           .Dword(0x28, 0x1)
+                           .Dword(0x2C, 0x1);
+                   },
+                   "its memory window is empty and its prefetchable window 0x1fe000000-0x1fe3fffff "
+                   "does not hold BAR0 0xfe000000-0xfe3fffff)"},
+        BridgeCase{"BothWindowsMissTheBar",
+                   [](fake::Function&, fake::Function& lower) {
+                       lower.Dword(0x20, WindowPair(0xfd000000, 0xfdffffff))
+                           .Dword(0x24, WindowPair(0xe0000000, 0xefffffff));
+                   },
+                   "its memory window 0xfd000000-0xfdffffff and prefetchable window "
+                   "0xe0000000-0xefffffff do not hold BAR0"},
+        BridgeCase{"SubtractiveDecodeNeedsNoWindow",
+                   [](fake::Function&, fake::Function& lower) {
+                       lower.Class(0x060401).Dword(0x20, kNoWindow);
+                   },
+                   nullptr},
+        BridgeCase{"UpperBridgeDecodingOff",
+                   [](fake::Function& upper, fake::Function&) { upper.Command(0x0004); },
+                   "the bridge 0000:00:03.0 above it does not forward memory (its memory "
+                   "decoding is off"},
+        BridgeCase{"UpperBridgeWindowMissesTheBar",
+                   [](fake::Function& upper, fake::Function&) {
+                       upper.Dword(0x20, WindowPair(0xfe400000, 0xfeffffff));
+                   },
+                   "the bridge 0000:00:03.0 above it does not forward memory (its memory window "
+                   "0xfe400000-0xfeffffff does not hold BAR0 0xfe000000-0xfe3fffff)"},
+        BridgeCase{"UnreadableBridge",
+                   [](fake::Function& upper, fake::Function&) {
+                       const std::string path = upper.Dir() + "/config";
+                       ASSERT_EQ(::unlink(path.c_str()), 0);
+                       ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+                   },
+                   "cannot read the configuration space of the bridge 0000:00:03.0 above it"}),
+    [](const auto& param) { return std::string(param.param.name); });

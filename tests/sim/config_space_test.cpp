@@ -39,6 +39,8 @@ TEST_F(SimConfig, WordsAreBuiltFromTheFile) {
         {0, 2, 0, 0xFC, 0xcafef00d, "raw dword at the end"},
         {0, 1, 0, 0x0C, 0x00010000, "bridge header type"},
         {0, 1, 0, 0x18, 0x00010100, "bridge bus numbers"},
+        {0, 1, 0, 0x20, 0xfdf0fd00, "bridge memory window: what the cards behind it need"},
+        {0, 1, 0, 0x24, 0x0000fff0, "bridge prefetchable window: empty"},
         {1, 0, 0, 0x00, 0x0101534e, "0101 card"},
         {1, 0, 0, 0x04, 0x00000006, "card command: memory and bus mastering"},
         {1, 0, 0, 0x08, 0x11800000, "card class"},

@@ -46,6 +46,14 @@ card_id = 2
 bar0 = 0xfd000000
 )";
 
+constexpr const char* kBridge = R"(
+[[function]]
+address = "00:1e.0"
+id = "8086:244e"
+header_type = 1
+bus_numbers = [0, 1, 1]
+)";
+
 struct BadFile {
     const char* name;
     std::string text;
@@ -170,6 +178,22 @@ INSTANTIATE_TEST_SUITE_P(
         BadFile{"RevisionTooHigh",
                 "[[function]]\naddress = \"00:00.0\"\nid = \"8086:1237\"\nrevision = 256\n",
                 "4: revision must be an integer from 0 to 255"},
+        BadFile{"WindowOfADevice",
+                "[[function]]\naddress = \"00:19.0\"\nid = \"8086:10de\"\n"
+                "memory_window = \"none\"\n",
+                "4: memory_window applies only to bridges (header_type = 1)"},
+        BadFile{"WindowOffItsBoundary",
+                std::string(kBridge) + "prefetch_window = [0xfd000000, 0xfd0fefff]\n",
+                "7: prefetch_window [0xfd000000, 0xfd0fefff]: a bridge's window starts on a "
+                "1 MiB boundary and ends just below one"},
+        BadFile{"WindowBackwards",
+                std::string(kBridge) + "memory_window = [0xfe000000, 0xfd0fffff]\n",
+                "7: memory_window [0xfe000000, 0xfd0fffff] starts after its end; write \"none\""},
+        BadFile{"WindowOfOneAddress", std::string(kBridge) + "memory_window = 0xfe000000\n",
+                "7: memory_window must be [first, last], the addresses it forwards, or \"none\""},
+        BadFile{"WindowPastFourGiB",
+                std::string(kBridge) + "memory_window = [0xfe000000, 0x1000fffff]\n",
+                "7: a window's last address must be an integer from 0 to 0xffffffff"},
         BadFile{"FunctionNotATable", "function = 1\n",
                 "1: write each function as a [[function]] table"}),
     [](const auto& param) { return std::string(param.param.name); });
@@ -259,6 +283,73 @@ TEST_F(MachineFile, GoodFileGivesOsCardsAndRegistry) {
     EXPECT_EQ(card.connectors[1].levels, (std::array<uint8_t, 3>{0xFF, 0xFF, 0xFF}));
     ASSERT_EQ(desc.functions.size(), 1u) << "a card is a function too";
     EXPECT_EQ(desc.functions[0].deviceId, 0x0101);
+}
+
+// A bridge forwards what its file says, else what its buses' BARs need as firmware
+// sets it: from the lowest BAR to the end of the highest, in 1 MiB steps.
+TEST_F(MachineFile, BridgeWindowsAreTheFilesOrWhatTheBusesBehindNeed) {
+    const std::string path = Write("bridges.toml", std::string(kCard) + R"(
+[[function]]
+address = "00:01.0"
+id = "8086:244e"
+header_type = 1
+bus_numbers = [0, 1, 2]
+
+[[function]]
+address = "02:00.0"
+id = "8086:10de"
+bars = [0xf8123000, 0xe0000004, 0x1]
+
+[[function]]
+address = "00:1e.0"
+id = "8086:244e"
+header_type = 1
+bus_numbers = [0, 3, 3]
+
+[[function]]
+address = "00:1c.0"
+id = "8086:244e"
+header_type = 1
+bus_numbers = [0, 4, 4]
+memory_window = [0xe0000000, 0xe01fffff]
+prefetch_window = [0xc0000000, 0xdfffffff]
+
+[[function]]
+address = "00:1c.1"
+id = "8086:244e"
+header_type = 1
+bus_numbers = [0, 5, 5]
+memory_window = "none"
+)");
+    tarvexsim::MachineDesc desc;
+    std::string error;
+    ASSERT_TRUE(tarvexsim::ReadMachineFile(path, desc, error)) << error;
+    const auto bridge = [&desc](uint8_t device, uint8_t function) {
+        for (const tarvexsim::FunctionDesc& f : desc.functions)
+            if (f.address == tarvexsim::PciAddress{0, device, function}) return f;
+        ADD_FAILURE() << "no bridge at 00:" << int{device} << "." << int{function};
+        return tarvexsim::FunctionDesc{};
+    };
+    const tarvexsim::BridgeWindow none;
+    const struct {
+        uint8_t device, function;
+        tarvexsim::BridgeWindow memory, prefetch;
+        const char* what;
+    } cases[] = {
+        {0x01,
+         0,
+         {0xf8100000, 0xfd3fffff},
+         none,
+         "the 64-bit BAR of 02:00.0 is above 4 GiB; the card's whole window is held"},
+        {0x1e, 0, none, none, "nothing behind it"},
+        {0x1c, 0, {0xe0000000, 0xe01fffff}, {0xc0000000, 0xdfffffff}, "as the file says"},
+        {0x1c, 1, none, none, "\"none\""},
+    };
+    for (const auto& c : cases) {
+        const tarvexsim::FunctionDesc f = bridge(c.device, c.function);
+        EXPECT_EQ(f.memoryWindow, c.memory) << c.what;
+        EXPECT_EQ(f.prefetchWindow, c.prefetch) << c.what;
+    }
 }
 
 TEST(MachineFileOs, NamesGiveTheirVersions) {

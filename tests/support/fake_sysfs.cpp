@@ -116,6 +116,24 @@ Function& Function::IoBar(int index, uint64_t start, uint64_t length) {
     return *this;
 }
 
+Function& Function::Behind(Function& bridge) {
+    if (bridge.nested_.empty())
+        bridge.MoveInto(owner_.root() + "/sys/devices/pci0000:" + bridge.address_.substr(0, 2));
+    MoveInto(bridge.nested_);
+    return *this;
+}
+
+void Function::MoveInto(const std::string& parent) {
+    if (!nested_.empty()) {
+        ADD_FAILURE() << address_ << " is nested already";
+        return;
+    }
+    nested_ = parent + "/0000:" + address_;
+    fs::create_directories(parent);
+    fs::rename(Dir(), nested_);
+    fs::create_directory_symlink(nested_, Dir());
+}
+
 void Function::Write() const {
     WriteFile(Dir() + "/config", config_);
     std::string text;

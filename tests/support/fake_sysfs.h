@@ -6,6 +6,7 @@
 //   sys.Add("00:00.0").Ids(0x8086, 0x1237).Class(0x060000);
 //   sys.Add("00:1e.0").Ids(0x8086, 0x244e).Class(0x060400).Header(1).Buses(0, 1, 1);
 //   sys.Add("01:00.0").Ids(0x534e, 0x0101).MemBar(0, 0xfe000000, 0x400000);
+//   sys.Add("01:00.0").Behind(sys.Add("00:1e.0"));  // nested as the kernel nests it
 //   sys.Use();  // ZYNDRVX_ROOT, then InitializeZynDrvX() to take it
 #pragma once
 
@@ -42,14 +43,21 @@ class Function {
     Function& MemBar(int index, uint64_t start, uint64_t length);
     Function& IoBar(int index, uint64_t start, uint64_t length);
 
+    // Puts this function behind a bridge as the kernel nests it: its folder moves
+    // into the bridge's (the bridge's into sys/devices/pci0000:BB first), and
+    // devices/ links to it. Nest from the top down.
+    Function& Behind(Function& bridge);
+
     const std::string& address() const { return address_; }
     std::string Dir() const;
 
   private:
     void Write() const;
+    void MoveInto(const std::string& parent);
 
     FakeSysfs& owner_;
     std::string address_;
+    std::string nested_;  // the folder devices/ links to, once nested
     std::vector<uint8_t> config_;
     struct Resource {
         uint64_t start = 0, end = 0, flags = 0;

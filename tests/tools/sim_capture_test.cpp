@@ -76,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P(RepositoryMachines, CaptureRoundTrip,
                          ::testing::Values(TARVEX_DEMO_MACHINE, TARVEX_TEST_MACHINES "/bench.toml",
                                            TARVEX_CARDLIB_MACHINES "/second_root.toml",
                                            TARVEX_CARDLIB_MACHINES "/five_cards.toml",
-                                           TARVEX_CARDLIB_MACHINES "/unassigned.toml"),
+                                           TARVEX_CARDLIB_MACHINES "/unassigned.toml",
+                                           TARVEX_CARDLIB_MACHINES "/bridge_off.toml"),
                          [](const auto& param) {
                              std::string name = fs::path(param.param).stem().string();
                              std::replace(name.begin(), name.end(), '_', 'X');
