@@ -340,19 +340,21 @@ TEST_F(Shell, SaveNeverEmptiesAnOpenedFileWithContent) {
         SCOPED_TRACE(c.what);
         frame->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
-        QString proposed;
+        QString proposed, folder;
         BoxAnswerer boxes;
         WithModal([this] { QTest::keyClick(frame, Qt::Key_S, Qt::ControlModifier); },
                   [&](QWidget* modal) {
                       auto* dialog = qobject_cast<QFileDialog*>(modal);
                       ASSERT_NE(dialog, nullptr) << "asks where to save";
                       proposed = dialog->selectedFiles().value(0);
+                      folder = dialog->directory().absolutePath();
                       if (c.choice.isEmpty())
                           static_cast<QDialog*>(dialog)->reject();
                       else
                           ChooseFile(dialog, c.choice);
                   });
-        EXPECT_EQ(QFileInfo(proposed).fileName(), "notes.txt");
+        EXPECT_EQ(proposed, opened) << "the opened file, not one of its name elsewhere";
+        EXPECT_EQ(folder, dir.path()) << "in the file's folder, not the working folder";
         EXPECT_EQ(content(opened), notes) << "every byte kept";
         if (c.refused) {
             // The dialog asks before replacing; the program then refuses.

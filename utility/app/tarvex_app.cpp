@@ -118,8 +118,12 @@ void CTARVEX_48IOApp::OnFileSave() {
     // A file with content is not one this program wrote: saving there would empty
     // it, so the document is saved under another name, as an untitled one is.
     if (path.isEmpty() || !CTARVEX_48IODoc::MaySaveAt(path)) {
-        path = QFileDialog::getSaveFileName(frame_.get(), "Save As", document_.title(), kAllFiles,
-                                            nullptr, QFileDialog::DontUseNativeDialog);
+        // In the file's own folder with its name: in the working folder, confirming the
+        // proposed name would make a stray file of that name there.
+        const QString proposed =
+            path.isEmpty() ? document_.title() : QFileInfo(path).absoluteFilePath();
+        path = QFileDialog::getSaveFileName(frame_.get(), "Save As", proposed, kAllFiles, nullptr,
+                                            QFileDialog::DontUseNativeDialog);
         if (path.isEmpty()) return;
     }
     const QString name = QFileInfo(path).fileName();
