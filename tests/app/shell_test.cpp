@@ -499,6 +499,9 @@ TEST(ShellCommandLine, WithoutADisplayTheScreenshotGoesToTheFileNamed) {
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
         env.insert("HOME", home.path());
         env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+        // No session bus: on the virtual display libdbus would try to launch one, and
+        // leaks while it fails (which the sanitizer build reports as the program's).
+        env.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
         QProcess utility;
         utility.setProcessEnvironment(env);
         utility.setWorkingDirectory(home.path());
