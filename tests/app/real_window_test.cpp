@@ -17,6 +17,7 @@
 #include <map>
 #include <optional>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -45,9 +46,10 @@ std::ostream& operator<<(std::ostream& out, const Rect& r) {
 // A process of the test's own, ended when the object goes.
 class Child {
   public:
-    // `give`, when not -1, becomes the child's descriptor 3.
+    // `give`, when not -1, becomes the child's descriptor 3; `folder`, when not empty,
+    // its working folder.
     Child(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
-          int give = -1) {
+          int give = -1, const std::string& folder = "") {
         std::map<std::string, std::string> all;
         for (char** e = environ; *e != nullptr; ++e) {
             const std::string entry = *e;
@@ -67,6 +69,7 @@ class Child {
         posix_spawn_file_actions_t actions;
         ::posix_spawn_file_actions_init(&actions);
         if (give >= 0) ::posix_spawn_file_actions_adddup2(&actions, give, 3);
+        if (!folder.empty()) ::posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
         if (::posix_spawnp(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
             pid_ = -1;
         ::posix_spawn_file_actions_destroy(&actions);
@@ -153,6 +156,15 @@ class Bench {
                                    .out;
         return id.empty() ? id : id.substr(0, id.find('\n'));
     }
+    // Every shown window of that title, now.
+    std::vector<std::string> FindAll(const std::string& title) const {
+        std::vector<std::string> ids;
+        std::istringstream lines(
+            Run("xdotool search --onlyvisible --name " + Quote("^" + title + "$")).out);
+        for (std::string id; std::getline(lines, id);)
+            if (!id.empty()) ids.push_back(id);
+        return ids;
+    }
     bool Shows(const std::string& title) const {
         return Run("xdotool search --onlyvisible --name " + Quote("^" + title + "$")).status == 0;
     }
@@ -214,17 +226,25 @@ class Home {
             << "[Settings]\nStart-up%20Wait=" << startUpWaitMs << "\n";
     }
     ~Home() { Shell("rm -rf " + Quote(root_)); }
+    const std::string& root() const { return root_; }
     std::string runtime() const { return root_ + "/run"; }
 
-    std::unique_ptr<Child> Start(const Bench& bench, const std::string& machine) const {
-        return std::make_unique<Child>(std::vector<std::string>{TARVEXU_BINARY},
+    // The utility with these arguments, in the working folder `folder` (else this
+    // process's).
+    std::unique_ptr<Child> Start(const Bench& bench, const std::string& machine,
+                                 const std::vector<std::string>& arguments = {},
+                                 const std::string& folder = "") const {
+        std::vector<std::string> args = {TARVEXU_BINARY};
+        args.insert(args.end(), arguments.begin(), arguments.end());
+        return std::make_unique<Child>(args,
                                        std::map<std::string, std::string>{
                                            {"DISPLAY", bench.display()},
                                            {"HOME", root_},
                                            {"XDG_RUNTIME_DIR", runtime()},
                                            {"TARVEX_SIM", machine},
                                            {"TARVEX_SIM_STATE", "private"},
-                                       });
+                                       },
+                                       -1, folder);
     }
 
   private:
@@ -376,6 +396,62 @@ TEST(RealWindow, AFrameThatAnotherClientDestroyedEndsItsProgram) {
         EXPECT_FALSE(bench.Find(kFrame).empty()) << "a later start shows its own frame";
         EXPECT_FALSE(second->Wait(0ms)) << "and runs";
     }
+}
+
+// Ctrl+S on an opened file with content asks for another name: the Save As dialog
+// opens in that file's folder with its name, not in the working folder, so that Enter
+// there asks before replacing the file (which the program then refuses) and makes no
+// empty file of its name anywhere.
+TEST(RealWindow, SaveAsForAKeptFileOpensInItsFolderWithItsName) {
+    Bench bench(1024, 768);
+    REQUIRE_BENCH(bench);
+    const Home home(0);
+    const std::string work = home.root() + "/work", docs = home.root() + "/docs";
+    ASSERT_EQ(::mkdir(work.c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(docs.c_str(), 0700), 0);
+    const std::string notes = docs + "/notes.txt";
+    std::ofstream(notes) << "bench notes\n";
+    const auto utility = home.Start(bench, TARVEX_DEMO_MACHINE, {notes}, work);
+    const std::string frame = bench.Find(kFrame);
+    ASSERT_FALSE(frame.empty());
+    bench.Run("xdotool windowactivate --sync " + frame + " key ctrl+s");
+    const std::string dialog = bench.Find("Save As");
+    ASSERT_FALSE(dialog.empty()) << "Ctrl+S asks for another name";
+    // The question before replacing is a second window of the dialog's title.
+    const auto question = [&] {
+        for (const std::string& id : bench.FindAll("Save As"))
+            if (id != dialog) return id;
+        return std::string();
+    };
+    // Enter takes the proposed name. No, the question's default, leads back to the
+    // dialog; Yes to the program's refusal.
+    for (const char* answer : {"Return", "y"}) {
+        SCOPED_TRACE(answer);
+        std::string asked;
+        for (int attempt = 0; attempt < 5 && asked.empty(); ++attempt) {
+            bench.Run("xdotool windowactivate --sync " + dialog + " key Return");
+            for (int i = 0; i < 50 && (asked = question()).empty(); ++i)
+                std::this_thread::sleep_for(20ms);
+        }
+        ASSERT_FALSE(asked.empty()) << "the dialog asks before replacing notes.txt";
+        for (int attempt = 0; attempt < 5 && !question().empty(); ++attempt) {
+            bench.Run("xdotool windowactivate --sync " + asked + " key " + answer);
+            for (int i = 0; i < 50 && !question().empty(); ++i) std::this_thread::sleep_for(20ms);
+        }
+        ASSERT_TRUE(question().empty());
+    }
+    const std::string refusal = bench.Find("TARVEX_48IO");
+    ASSERT_FALSE(refusal.empty()) << "the program refuses to empty notes.txt";
+    for (int attempt = 0; attempt < 5 && bench.Shows("TARVEX_48IO"); ++attempt) {
+        bench.Run("xdotool windowactivate --sync " + refusal + " key Return");
+        for (int i = 0; i < 50 && bench.Shows("TARVEX_48IO"); ++i)
+            std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_FALSE(bench.Shows("Save As"));
+    EXPECT_EQ(Shell("ls -A " + Quote(work)).out, "") << "no stray file in the working folder";
+    EXPECT_EQ(Shell("ls -A " + Quote(docs)).out, "notes.txt\n");
+    EXPECT_EQ(Shell("cat " + Quote(notes)).out, "bench notes\n") << "every byte kept";
+    EXPECT_FALSE(utility->Wait(0ms)) << "and the utility runs on";
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // The utility's shell on real widgets: menu, caption, keys, settings, the second
 // start, placement, the About box and the document commands.
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -13,6 +16,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -336,19 +340,21 @@ TEST_F(Shell, SaveNeverEmptiesAnOpenedFileWithContent) {
         SCOPED_TRACE(c.what);
         frame->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
-        QString proposed;
+        QString proposed, folder;
         BoxAnswerer boxes;
         WithModal([this] { QTest::keyClick(frame, Qt::Key_S, Qt::ControlModifier); },
                   [&](QWidget* modal) {
                       auto* dialog = qobject_cast<QFileDialog*>(modal);
                       ASSERT_NE(dialog, nullptr) << "asks where to save";
                       proposed = dialog->selectedFiles().value(0);
+                      folder = dialog->directory().absolutePath();
                       if (c.choice.isEmpty())
                           static_cast<QDialog*>(dialog)->reject();
                       else
                           ChooseFile(dialog, c.choice);
                   });
-        EXPECT_EQ(QFileInfo(proposed).fileName(), "notes.txt");
+        EXPECT_EQ(proposed, opened) << "the opened file, not one of its name elsewhere";
+        EXPECT_EQ(folder, dir.path()) << "in the file's folder, not the working folder";
         EXPECT_EQ(content(opened), notes) << "every byte kept";
         if (c.refused) {
             // The dialog asks before replacing; the program then refuses.
@@ -375,8 +381,18 @@ TEST_F(Shell, OnlyARegularFileOpens) {
     }
 }
 
+// The utility as a process of its own, offscreen on a simulated machine.
+QProcessEnvironment UtilityEnvironment(const char* machine = TARVEX_DEMO_MACHINE) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("TARVEX_SIM", machine);
+    env.insert("TARVEX_SIM_STATE", "private");
+    return env;
+}
+
 // The file on the command line: a FIFO or a missing file ends the program with a
-// failure status, after its message (--screenshot answers the message box).
+// failure status, after its message (--screenshot answers the message box), and
+// leaves no screenshot file behind.
 TEST(ShellCommandLine, AFileThatCannotBeOpenedEndsWithAFailure) {
     QTemporaryDir dir;
     const QString fifo = dir.filePath("fifo");
@@ -394,16 +410,172 @@ TEST(ShellCommandLine, AFileThatCannotBeOpenedEndsWithAFailure) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file.toStdString());
         QProcess utility;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("TARVEX_SIM", TARVEX_DEMO_MACHINE);
-        env.insert("TARVEX_SIM_STATE", "private");
-        utility.setProcessEnvironment(env);
-        utility.start(TARVEXU_BINARY, {"--screenshot", dir.filePath("shot.png"), c.file});
+        utility.setProcessEnvironment(UtilityEnvironment());
+        const QString shot = dir.filePath("shot.png");
+        QFile::remove(shot);
+        utility.start(TARVEXU_BINARY, {"--screenshot", shot, c.file});
         ASSERT_TRUE(utility.waitForFinished(20000)) << "it does not hang";
         EXPECT_EQ(utility.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(utility.exitCode(), c.status) << utility.readAllStandardError().toStdString();
+        EXPECT_EQ(QFile::exists(shot), c.status == 0);
     }
+}
+
+// A screenshot run while this instance runs takes its picture and ends, and leaves
+// this one where it is.
+TEST_F(Shell, AScreenshotRunsApartFromARunningInstance) {
+    QSignalSpy forward(frame, &CMainFrame::activatedBySecondStart);
+    app.settings().setValue("Settings/Start-up Wait", 0);
+    app.settings().sync();
+    QProcess shot;
+    QProcessEnvironment env = UtilityEnvironment();
+    env.insert("XDG_CONFIG_HOME",
+               QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    shot.setProcessEnvironment(env);
+    const QString picture = dir.filePath("shot.png");
+    shot.start(TARVEXU_BINARY, {"--screenshot", picture});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shot.state() == QProcess::NotRunning; }, 20000));
+    const QString said = QString::fromLocal8Bit(shot.readAllStandardError());
+    EXPECT_EQ(shot.exitCode(), 0) << said.toStdString();
+    EXPECT_TRUE(said.contains("TARVEXU: saved " + picture)) << said.toStdString();
+    EXPECT_FALSE(QImage(picture).isNull()) << "a picture is in the file it names";
+    EXPECT_EQ(forward.count(), 0) << "this instance was not asked forward";
+    EXPECT_TRUE(SingleInstance::AskRunning(SingleInstance::NameFor(app.settings().fileName())))
+        << "and is still the one a start finds";
+}
+
+// A start made while a screenshot run is in its start-up (held there, past the point
+// where an instance claims its name) is not handed over to it: it runs.
+TEST(ShellStart, AScreenshotRunIsNeverTheInstanceAStartHandsOverTo) {
+    QFile::remove(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                  "/Veltrane/TARVEX_48IO.conf");
+    QSettings("Veltrane", "TARVEX_48IO").setValue("Settings/Start-up Wait", 0);
+    QTemporaryDir dir;
+    QProcess shot;
+    QProcessEnvironment env = UtilityEnvironment(TARVEX_NO_CARD_MACHINE);
+    env.insert("XDG_CONFIG_HOME",
+               QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    shot.setProcessEnvironment(env);
+    const QString picture = dir.filePath("shot.png");
+    shot.start(TARVEXU_BINARY, {"--screenshot", picture});
+    // The no-card box is answered, and said, inside its start-up.
+    QString said;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            said += QString::fromLocal8Bit(shot.readAllStandardError());
+            return said.contains("Confirm TARVEX Card Exist");
+        },
+        20000))
+        << said.toStdString();
+    ASSERT_EQ(::kill(static_cast<pid_t>(shot.processId()), SIGSTOP), 0);
+    {
+        CTARVEX_48IOApp app;
+        ASSERT_TRUE(app.InitInstance({"TARVEXU"})) << "this start runs";
+        EXPECT_TRUE(app.frame()->isVisible());
+    }
+    ASSERT_EQ(::kill(static_cast<pid_t>(shot.processId()), SIGCONT), 0);
+    EXPECT_TRUE(shot.waitForFinished(20000));
+    said += QString::fromLocal8Bit(shot.readAllStandardError());
+    EXPECT_EQ(shot.exitCode(), 0) << said.toStdString();
+    EXPECT_FALSE(QImage(picture).isNull());
+}
+
+// Without a display the screenshot goes to the file --screenshot names, else to
+// TARVEXU-screenshot.png in the working folder.
+TEST(ShellCommandLine, WithoutADisplayTheScreenshotGoesToTheFileNamed) {
+    const struct {
+        QStringList arguments;
+        const char* written;
+    } cases[] = {
+        {{"--screenshot", "mine.png"}, "mine.png"},
+        {{}, "TARVEXU-screenshot.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        QTemporaryDir home;
+        QSettings(home.filePath("config/Veltrane/TARVEX_48IO.conf"), QSettings::IniFormat)
+            .setValue("Settings/Start-up Wait", 0);
+        QProcessEnvironment env = UtilityEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(name);
+        env.insert("HOME", home.path());
+        env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+        // No session bus: on the virtual display libdbus would try to launch one, and
+        // leaks while it fails (which the sanitizer build reports as the program's).
+        env.insert("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+        QProcess utility;
+        utility.setProcessEnvironment(env);
+        utility.setWorkingDirectory(home.path());
+        utility.start(TARVEXU_BINARY, c.arguments);
+        ASSERT_TRUE(utility.waitForFinished(30000)) << "it does not hang";
+        const QString said = QString::fromLocal8Bit(utility.readAllStandardError());
+        EXPECT_EQ(utility.exitCode(), 0) << said.toStdString();
+        EXPECT_TRUE(said.contains(QString("saving a screenshot of the panel to ") + c.written))
+            << said.toStdString();
+        EXPECT_EQ(QDir(home.path()).entryList({"*.png"}), QStringList{c.written});
+        EXPECT_FALSE(QImage(home.filePath(c.written)).isNull());
+    }
+}
+
+// A screenshot that cannot be written fails at once, naming the file and why, and
+// leaves nothing behind; it never blocks on a FIFO. Root plays a user without rights
+// by dropping to uid 65534.
+TEST(ShellCommandLine, AScreenshotFileThatCannotBeWrittenFailsSayingWhy) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath("locked"));
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.filePath("locked")).constData(), 0555), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkpath("folder.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath("fifo.png")).constData(), 0600), 0);
+    const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    // Open to others, so that only "locked" keeps them out.
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const struct {
+        QStringList arguments;
+        int status;
+        QString said;
+        bool withoutRights = false;
+    } cases[] = {
+        {{"--screenshot", dir.filePath("missing/shot.png")},
+         1,
+         "cannot write " + dir.filePath("missing/shot.png") + ": No such file or directory"},
+        {{"--screenshot", dir.filePath("locked/shot.png")},
+         1,
+         "cannot write " + dir.filePath("locked/shot.png") + ": Permission denied",
+         true},
+        {{"--screenshot", dir.filePath("shot")},
+         1,
+         "cannot write " + dir.filePath("shot") +
+             ": its name has no suffix to pick an image format by"},
+        {{"--screenshot", dir.filePath("shot.xyz")},
+         1,
+         "cannot write " + dir.filePath("shot.xyz") + ": no image format is named \"xyz\""},
+        {{"--screenshot", dir.filePath("folder.png")},
+         1,
+         "cannot write " + dir.filePath("folder.png") + ": it is a folder"},
+        {{"--screenshot", dir.filePath("fifo.png")},
+         1,
+         "cannot write " + dir.filePath("fifo.png") + ": not a regular file"},
+        {{"--screenshot"}, 2, "--screenshot needs a FILE"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said.toStdString());
+        QProcess utility;
+        utility.setProcessEnvironment(UtilityEnvironment());
+        if (c.withoutRights && ::geteuid() == 0) {
+            utility.setChildProcessModifier([] {
+                if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+                    ::setresuid(65534, 65534, 65534) != 0)
+                    ::_exit(99);
+            });
+        }
+        utility.start(TARVEXU_BINARY, c.arguments);
+        ASSERT_TRUE(utility.waitForFinished(20000)) << "it does not hang";
+        const QString said = QString::fromLocal8Bit(utility.readAllStandardError());
+        EXPECT_EQ(utility.exitCode(), c.status) << said.toStdString();
+        EXPECT_TRUE(said.contains("TARVEXU: " + c.said)) << said.toStdString();
+        EXPECT_FALSE(said.contains("TARVEXU: saved")) << said.toStdString();
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before)
+        << "nothing is left behind";
 }
 
 // Without XDG_RUNTIME_DIR Qt finds the runtime folder it looks in while it starts in

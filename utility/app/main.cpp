@@ -10,11 +10,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "main_frame.h"
 #include "resources.h"
+#include "screenshot_file.h"
 #include "single_instance.h"
 #include "tarvex_48io.h"
 #include "tarvex_app.h"
@@ -29,15 +31,16 @@ bool HasDisplay() {
 }
 
 // Without a display the utility runs on a virtual one (Xvfb, else Qt's offscreen
-// platform), saves a screenshot of the panel after its start-up and exits.
-void RunHeadless(int argc, char** argv) {
+// platform), saves a screenshot of the panel after its start-up to `file` and exits.
+// `named`: the command line names the file already.
+void RunHeadless(int argc, char** argv, const QString& file, bool named) {
     std::fprintf(stderr,
                  "TARVEXU: no display; starting on a virtual display and saving a screenshot "
                  "of the panel to %s\n",
-                 kHeadlessScreenshot);
+                 qPrintable(file));
     std::vector<std::string> args = {"xvfb-run", "-a", argv[0]};
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
-    args.insert(args.end(), {"--screenshot", kHeadlessScreenshot});
+    if (!named) args.insert(args.end(), {"--screenshot", kHeadlessScreenshot});
     std::vector<char*> exec;
     for (std::string& a : args) exec.push_back(a.data());
     exec.push_back(nullptr);
@@ -75,7 +78,7 @@ QApplication* StartQt(int& count, char** args) {
 
 int main(int argc, char** argv) {
     std::vector<char*> args(argv, argv + argc);
-    QString screenshot;
+    std::optional<QString> screenshot;
     for (size_t i = 1; i < args.size(); ++i) {
         if (std::strcmp(args[i], "--version") == 0) {
             std::printf("TARVEXU %s\n", res::kVersion);
@@ -89,16 +92,23 @@ int main(int argc, char** argv) {
                 "document (which holds nothing). A second start brings the running one\n"
                 "forward. TARVEX_SIM=MACHINE.toml runs it on a simulated machine.\n"
                 "\n"
-                "  --screenshot FILE  save a picture of the window after the start-up, then exit\n"
+                "  --screenshot FILE  save a picture of the window after the start-up to FILE,\n"
+                "                     in the image format its suffix names (.png, .bmp, .jpg,\n"
+                "                     ...), then exit; it runs apart from a running instance\n"
+                "                     and fails, saying why, where FILE cannot be written\n"
                 "  --version          show the version and exit\n"
                 "  --help             show this help and exit\n"
                 "\n"
-                "Without a display it starts on a virtual one, saves a screenshot to\n"
-                "%s and exits.\n",
+                "Without a display it starts on a virtual one, saves a screenshot to the\n"
+                "FILE of --screenshot, else to %s, and exits.\n",
                 kHeadlessScreenshot);
             return 0;
         }
-        if (std::strcmp(args[i], "--screenshot") == 0 && i + 1 < args.size()) {
+        if (std::strcmp(args[i], "--screenshot") == 0) {
+            if (i + 1 == args.size()) {
+                std::fprintf(stderr, "TARVEXU: --screenshot needs a FILE\nTry 'TARVEXU --help'.\n");
+                return 2;
+            }
             screenshot = QString::fromLocal8Bit(args[i + 1]);
             args.erase(args.begin() + static_cast<long>(i),
                        args.begin() + static_cast<long>(i) + 2);
@@ -106,15 +116,25 @@ int main(int argc, char** argv) {
         }
     }
     if (!HasDisplay()) {
-        RunHeadless(argc, argv);
-        screenshot = kHeadlessScreenshot;
+        const bool named = screenshot.has_value();
+        if (!named) screenshot = kHeadlessScreenshot;
+        RunHeadless(argc, argv, *screenshot, named);
     }
     int count = static_cast<int>(args.size());
     const std::unique_ptr<QApplication> started(StartQt(count, args.data()));
     QApplication& qt = *started;
     qt.setWindowIcon(res::AppIcon());
+    ScreenshotFile picture;
+    if (screenshot) {
+        QString why;
+        if (!picture.Open(*screenshot, why)) {
+            std::fprintf(stderr, "TARVEXU: cannot write %s: %s\n", qPrintable(*screenshot),
+                         qPrintable(why));
+            return 1;
+        }
+    }
     CTARVEX_48IOApp app([](QWidget* frame) { return new CTARVEX_48IO(frame); });
-    if (!screenshot.isEmpty()) {
+    if (screenshot) {
         // Nobody is there to answer the no-card message box: it is answered, and
         // said, so that the start-up goes on to the picture.
         auto* answer = new QTimer(&qt);
@@ -127,12 +147,19 @@ int main(int argc, char** argv) {
         });
         answer->start(100);
     }
-    if (!app.InitInstance(QApplication::arguments())) return app.ExitInstance();
-    if (!screenshot.isEmpty()) {
+    // A screenshot run is over in a moment: it neither hands over to a running instance
+    // nor becomes the one a later start hands over to.
+    const auto start = screenshot ? CTARVEX_48IOApp::Start::Apart : CTARVEX_48IOApp::Start::Single;
+    if (!app.InitInstance(QApplication::arguments(), start)) return app.ExitInstance();
+    if (screenshot) {
         QTimer::singleShot(200, [&] {
-            const bool saved = app.frame()->grab().save(screenshot);
-            std::fprintf(stderr, saved ? "TARVEXU: saved %s\n" : "TARVEXU: cannot write %s\n",
-                         qPrintable(screenshot));
+            QString why;
+            const bool saved = picture.Write(app.frame()->grab().toImage(), why);
+            if (saved)
+                std::fprintf(stderr, "TARVEXU: saved %s\n", qPrintable(*screenshot));
+            else
+                std::fprintf(stderr, "TARVEXU: cannot write %s: %s\n", qPrintable(*screenshot),
+                             qPrintable(why));
             qt.exit(saved ? 0 : 1);
         });
     }

@@ -29,7 +29,7 @@ CTARVEX_48IOApp::CTARVEX_48IOApp(ViewFactory makeView) : makeView_(std::move(mak
 
 CTARVEX_48IOApp::~CTARVEX_48IOApp() = default;
 
-bool CTARVEX_48IOApp::InitInstance(const QStringList& arguments) {
+bool CTARVEX_48IOApp::InitInstance(const QStringList& arguments, Start start) {
     // Common controls, OLE, control containment, the restart manager and taskbar
     // interaction are Windows services with no counterpart in Qt; they are left out.
     QCoreApplication::setOrganizationName("Veltrane");
@@ -39,9 +39,11 @@ bool CTARVEX_48IOApp::InitInstance(const QStringList& arguments) {
     // this one claims its name before anything else, so that a start made during this
     // one's start-up finds it.
     const QString name = SingleInstance::NameFor(settings_->fileName());
-    const QString stored = settings_->value("Settings/Class Name", "default string").toString();
-    if (stored != name && SingleInstance::AskRunning(stored)) return false;
-    if (!instance_.Claim(name)) return false;
+    if (start == Start::Single) {
+        const QString stored = settings_->value("Settings/Class Name", "default string").toString();
+        if (stored != name && SingleInstance::AskRunning(stored)) return false;
+        if (!instance_.Claim(name)) return false;
+    }
 
     frame_ = std::make_unique<CMainFrame>();
     view_ = makeView_ ? makeView_(frame_.get()) : new FormView(frame_.get());
@@ -70,7 +72,7 @@ bool CTARVEX_48IOApp::InitInstance(const QStringList& arguments) {
     }
     frame_->show();
 
-    settings_->setValue("Settings/Class Name", name);
+    if (start == Start::Single) settings_->setValue("Settings/Class Name", name);
     settings_->sync();
     return true;
 }
@@ -116,8 +118,12 @@ void CTARVEX_48IOApp::OnFileSave() {
     // A file with content is not one this program wrote: saving there would empty
     // it, so the document is saved under another name, as an untitled one is.
     if (path.isEmpty() || !CTARVEX_48IODoc::MaySaveAt(path)) {
-        path = QFileDialog::getSaveFileName(frame_.get(), "Save As", document_.title(), kAllFiles,
-                                            nullptr, QFileDialog::DontUseNativeDialog);
+        // In the file's own folder with its name: in the working folder, confirming the
+        // proposed name would make a stray file of that name there.
+        const QString proposed =
+            path.isEmpty() ? document_.title() : QFileInfo(path).absoluteFilePath();
+        path = QFileDialog::getSaveFileName(frame_.get(), "Save As", proposed, kAllFiles, nullptr,
+                                            QFileDialog::DontUseNativeDialog);
         if (path.isEmpty()) return;
     }
     const QString name = QFileInfo(path).fileName();

@@ -22,9 +22,14 @@ class CTARVEX_48IOApp : public QObject {
     explicit CTARVEX_48IOApp(ViewFactory makeView = nullptr);
     ~CTARVEX_48IOApp() override;
 
+    // How a start meets other starts: as the single instance it hands over to a
+    // running one and ends, or becomes the one later starts hand over to; a start
+    // apart does neither.
+    enum class Start { Single, Apart };
+
     // The start-up; false ends the program before the event loop (another instance
     // took over, or the command line named a file that cannot be opened).
-    bool InitInstance(const QStringList& arguments);
+    bool InitInstance(const QStringList& arguments, Start start = Start::Single);
     // The program's exit status when InitInstance ended it: 1 when the command line
     // named a file that cannot be opened, else 0.
     int ExitInstance();
