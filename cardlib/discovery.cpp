@@ -87,8 +87,9 @@ std::unique_ptr<DeviceRecord> ReadFunction(BusRecord& b, uint8_t devfn, uint8_t 
     for (unsigned offset = 0; offset < g_state.configBytes; offset += 4) {
         uint32_t word;
         if (CfgReadDword(b.number, devfn, static_cast<uint8_t>(offset), &word) != 0) {
-            // A header the user may read only in part (its config file closed to him,
-            // the IDs from what the kernel shows everyone) is copied as far as it goes.
+            // A header that can be read only in part (on Linux: a config file this
+            // user may not read, whose IDs the driver layer takes from what the kernel
+            // shows everyone) is copied as far as it goes, and the record says why.
             if (offset >= PCICFG_HEADER_SIZE) break;
             if (r->headerError.empty()) r->headerError = ZynDrvXLastError();
             continue;
