@@ -6,6 +6,7 @@
 #include "zyndrvx.h"
 
 CardOutcome UnmappedOutcome(const DeviceRecord& d) {
+    if (!d.headerError.empty()) return {ORTEX_CARD_HEADER_PARTIAL, -1, d.headerError};
     if ((d.bar[0] & ~uint32_t{TARVEX_BAR_FLAG_BITS}) != 0)
         return {ORTEX_CARD_MAP_FAILED, -1, ZynDrvXLastError()};
     // A 64-bit memory BAR0 whose upper half is set was recorded as 0 by the scan.

@@ -7,6 +7,7 @@
 using ortex::g_state;
 
 uint8_t* MapCard(const DeviceRecord& d) {
+    if (!d.headerError.empty()) return nullptr;
     MapRequest& request = g_state.mapRequest;
     request.length = TarvexWindowLength(g_state.devKind);
     request.physAddr = d.bar[0] & ~uint64_t{TARVEX_BAR_FLAG_BITS};

@@ -19,7 +19,8 @@ constexpr double kMaxWriteDelayUs = 1e6;
 
 // Maps the window of a card of the state's devKind through its mapRequest; null when
 // the driver cannot map it, or when its BAR0 is zero (never assigned), which is not
-// mapped at all.
+// mapped at all; nor is a card whose header could not be read in full (its BAR0
+// and Command register are not known).
 uint8_t* MapCard(const DeviceRecord& d);
 
 // The i-th card (from 0) in device order: every 0x0101 card in list order, then

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 struct BusRecord;
 
@@ -38,6 +39,10 @@ struct DeviceRecord {
     char enumKey[260];
     Guid classGuid;
     char classGuidText[256];
+    // Why part of the configuration header could not be read, in the driver layer's
+    // words; "" when all of it was. The fields from what was not read are not the
+    // function's registers.
+    std::string headerError;
 };
 
 struct BusRecord {

@@ -86,13 +86,23 @@ std::unique_ptr<DeviceRecord> ReadFunction(BusRecord& b, uint8_t devfn, uint8_t 
     if (!r->config) return nullptr;
     for (unsigned offset = 0; offset < g_state.configBytes; offset += 4) {
         uint32_t word;
-        if (CfgReadDword(b.number, devfn, static_cast<uint8_t>(offset), &word) != 0) break;
+        if (CfgReadDword(b.number, devfn, static_cast<uint8_t>(offset), &word) != 0) {
+            // A header that can be read only in part (on Linux: a config file this
+            // user may not read, whose IDs the driver layer takes from what the kernel
+            // shows everyone) is copied as far as it goes, and the record says why.
+            if (offset >= PCICFG_HEADER_SIZE) break;
+            if (r->headerError.empty()) r->headerError = ZynDrvXLastError();
+            continue;
+        }
         r->configWords[offset / 4] = word;
         for (unsigned i = 0; i < 4; ++i)
             r->config[offset + i] = static_cast<uint8_t>(word >> (8 * i));
     }
 
-    r->flags = (ReadByte(b.number, devfn, PCICFG_COMMAND) & PCICFG_COMMAND_MASTER) != 0 ? 1 : 0;
+    // Bus mastering only as the Command register says it, not from a failed read.
+    uint8_t command;
+    if (CfgReadByte(b.number, devfn, PCICFG_COMMAND, &command) == 0)
+        r->flags = (command & PCICFG_COMMAND_MASTER) != 0 ? 1 : 0;
     r->classCode =
         ReadDword(b.number, devfn, PCICFG_REVISION) >> 8;  // the class above the revision
     const uint32_t cls = r->classCode >> 8;

@@ -1,6 +1,7 @@
 #include "ortex_ext.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -108,7 +109,7 @@ const char* ORTEX_CALL Ortex_ext_scanerror(void) {
 int32_t ORTEX_CALL Ortex_ext_device(int32_t index, OrtexPciFunction* out) {
     const std::vector<const DeviceRecord*>& records = Listed().records;
     if (index < 0 || static_cast<size_t>(index) >= records.size() ||
-        !Room(out, sizeof(OrtexPciFunction)))
+        !Room(out, offsetof(OrtexPciFunction, headerError)))
         return 1;
     const DeviceRecord* d = records[static_cast<size_t>(index)];
     OrtexPciFunction f{};
@@ -131,6 +132,7 @@ int32_t ORTEX_CALL Ortex_ext_device(int32_t index, OrtexPciFunction* out) {
     CopyText(f.hardwareKey, d->hardwareKey);
     CopyText(f.enumKey, d->enumKey);
     CopyText(f.classGuidText, d->classGuidText);
+    std::snprintf(f.headerError, sizeof f.headerError, "%s", d->headerError.c_str());
     CopyOut(f, out);
     return 0;
 }

@@ -1,6 +1,8 @@
 // The real Linux backend: configuration reads from /sys/bus/pci/devices/*/config and
 // register windows mapped from the resourceN file of the memory BAR that holds them.
-// Arbitrary physical memory is never mapped.
+// Arbitrary physical memory is never mapped. A function whose config file this user
+// may not read is served as far as the attributes every user may read give its
+// header, as lspci lists it; every other register fails for that reason.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -24,6 +26,7 @@
 #include "pci_config_space.h"
 #include "sysfs_bars.h"
 #include "sysfs_files.h"
+#include "sysfs_header.h"
 #include "sysfs_registry.h"
 #include "unique_fd.h"
 #include "zyndrvx_backend.h"
@@ -45,6 +48,9 @@ struct ConfigFile {
     std::array<uint8_t, PCICFG_SPACE_SIZE> copy{};
     size_t copied = 0;  // bytes of `copy` read
     size_t tried = 0;   // bytes of `copy` asked of the file; past `copied` it gave none
+    // A file this user may not read: why, and what the attributes give instead.
+    std::string unreadable;
+    std::optional<AttributeHeader> attributes;
 };
 
 // One mmap of a resourceN file; never unmapped, so pointers handed out stay valid.
@@ -156,6 +162,26 @@ void CopyUpTo(ConfigFile& file, size_t end) {
     if (n > 0) file.copied += static_cast<size_t>(n);
 }
 
+// Whether the kernel lists another function of the device at `key`.
+bool OthersListed(uint16_t key) {
+    return S().listed && std::any_of(S().listed->begin(), S().listed->end(),
+                                     [key](uint16_t k) { return k >> 3 == key >> 3 && k != key; });
+}
+
+// The function whose config file this user may not read, from its attributes; or
+// null and why, when not even its IDs can be read.
+ConfigFile* ServeAttributes(uint16_t key, const std::string& name, int err, ConfigFile file) {
+    file.unreadable = "cannot read " + file.path +
+                      (err == EACCES ? ": permission denied" : ": operation not permitted");
+    file.attributes = HeaderFromAttributes(DevicesDir() + "/" + name,
+                                           static_cast<uint8_t>(key >> 8), OthersListed(key));
+    if (!file.attributes) {
+        S().failure.Fail("%s", file.unreadable.c_str());
+        return nullptr;
+    }
+    return &S().configFiles.emplace(key, std::move(file)).first->second;
+}
+
 ConfigFile* OpenConfig(uint8_t bus, uint8_t device, uint8_t function) {
     const uint16_t key = static_cast<uint16_t>(bus << 8 | device << 3 | function);
     auto& files = S().configFiles;
@@ -181,8 +207,8 @@ ConfigFile* OpenConfig(uint8_t bus, uint8_t device, uint8_t function) {
         if (err == ENOENT)
             S().failure.FailNoFunction("no PCI function %s (%s does not exist)", name.c_str(),
                                        file.path.c_str());
-        else if (err == EACCES)
-            S().failure.Fail("permission denied opening %s", file.path.c_str());
+        else if (err == EACCES || err == EPERM)
+            return ServeAttributes(key, name, err, std::move(file));
         else
             S().failure.FailErrno(err, "cannot open %s", file.path.c_str());
         return nullptr;
@@ -201,6 +227,12 @@ bool ReadConfig(uint8_t bus, uint8_t device, uint8_t function, uint16_t offset, 
     if (!Started()) return false;
     ConfigFile* file = OpenConfig(bus, device, function);
     if (file == nullptr) return false;
+    if (file->attributes) {
+        if (!file->attributes->Knows(offset))
+            return S().failure.Fail("%s", file->unreadable.c_str());
+        *value = file->attributes->dwords[offset / 4];
+        return true;
+    }
     if (uint64_t{offset} + 4 > file->size)
         return S().failure.Fail("configuration offset 0x%x is beyond the end of %s (%" PRIu64
                                 " bytes)",

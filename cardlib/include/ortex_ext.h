@@ -62,6 +62,12 @@ typedef struct OrtexPciFunction {
     char hardwareKey[260];
     char enumKey[260];
     char classGuidText[256];
+    /* Why part of the 64-byte header could not be read, in the driver layer's words;
+     * "" when all of it was. The part that failed reads 0 (config, bar, romBase,
+     * flags). On Linux: a config file this user may not read, whose IDs, class,
+     * revision, header type, subsystem IDs, interrupt line and bridge bus numbers come
+     * from what the kernel shows every user. Added after the first version. */
+    char headerError[512];
 } OrtexPciFunction;
 
 /* One bus of the tree. */
@@ -146,6 +152,7 @@ ORTEX_API int32_t ORTEX_CALL Ortex_ext_card(int32_t n, OrtexCardInfo* out);
 #define ORTEX_CARD_MAP_FAILED 4      /* the driver layer could not map the window: `detail` */
 #define ORTEX_CARD_BEYOND_FOURTH 5   /* only the first four cards in device order are opened */
 #define ORTEX_CARD_SHADOWED 6        /* a card later in device order reports the same ID */
+#define ORTEX_CARD_HEADER_PARTIAL 7  /* its header was read in part only: `detail`; not mapped */
 
 /* One TARVEX card of the scan, by its position in device order (every 0x0101 card
  * in scan order, then every 0x494F card). */
@@ -159,7 +166,7 @@ typedef struct OrtexCardStatus {
     uint8_t device;
     uint8_t function;
     uint32_t bar0;    /* as recorded by the scan */
-    char detail[512]; /* why the mapping failed, in the driver layer's words; else "" */
+    char detail[512]; /* why MAP_FAILED or HEADER_PARTIAL, in the driver layer's words */
 } OrtexCardStatus;
 
 /* The number of TARVEX cards the scan found (0 before it). */

@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <ostream>
 #include <string>
 
 #include "support/fake_sysfs.h"
+#include "support/unprivileged.h"
 #include "zyndrvx.h"
 #include "zyndrvx_ext.h"
 
@@ -158,6 +160,88 @@ TEST(ConfigReadStart, MissingTreeFailsTheStartAndEveryReadSaysWhy) {
     uint32_t value;
     EXPECT_EQ(PciCfgRead(0, 0, 0, 0, &value), 0);
     EXPECT_EQ(ZynDrvXLastError(), why);
+}
+
+// A function whose config file the user may not read: its header as far as the
+// attributes that every user may read give it, every other register failing for
+// that reason; and nothing for an address where no function sits. As a user without
+// rights, in a child process.
+TEST(ConfigReadUnreadable, TheHeaderFromTheAttributesAndTheRestFailsNamingTheFile) {
+    fake::FakeSysfs sys;
+    sys.Add("00:04.0")
+        .Ids(0x534e, 0x0101)
+        .Class(0x118000)
+        .Revision(0x03)
+        .Subsystem(0x534e, 0x0002)
+        .Interrupt(1, 11)
+        .MemBar(0, 0xfe000000, 0x400)
+        .Command(0x0006)
+        .CloseConfig();
+    sys.Add("00:04.1").Ids(0x8086, 0x2918).Class(0x060100);
+    sys.Add("00:03.0")
+        .Ids(0x1b36, 0x0001)
+        .Class(0x060400)
+        .Header(0x01)
+        .Buses(0, 1, 2)
+        .CloseConfig();
+    sys.Use();
+    const std::string closed = sys.Add("00:04.0").Dir() + "/config";
+    const std::string bridge = sys.Add("00:03.0").Dir() + "/config";
+
+    struct Read {
+        uint8_t device, function;
+        uint16_t offset;
+    };
+    static constexpr Read kReads[] = {
+        {4, 0, 0x00}, {4, 0, 0x04}, {4, 0, 0x08}, {4, 0, 0x0C}, {4, 0, 0x10}, {4, 0, 0x2C},
+        {4, 0, 0x30}, {4, 0, 0x3C}, {4, 0, 0x40}, {4, 1, 0x0C}, {3, 0, 0x00}, {3, 0, 0x0C},
+        {3, 0, 0x10}, {3, 0, 0x18}, {3, 0, 0x3C}, {6, 0, 0x00},
+    };
+    const std::optional<std::string> got = unprivileged::Run([] {
+        std::string text;
+        if (InitializeZynDrvX() != 1) return std::string("no start: ") + ZynDrvXLastError();
+        for (const Read& r : kReads) {
+            uint32_t value = 0;
+            char line[32];
+            std::snprintf(line, sizeof line, "%02x.%x@%02x ", r.device, r.function, r.offset);
+            text += line;
+            if (PciCfgRead(0, r.device, r.function, r.offset, &value) != 0) {
+                std::snprintf(line, sizeof line, "%08x", value);
+                text += line;
+            } else {
+                text += ZynDrvXLastErrorNoFunction() != 0 ? "empty: " : "failed: ";
+                text += ZynDrvXLastError();
+            }
+            text += "\n";
+        }
+        return text;
+    });
+    if (!got) GTEST_SKIP() << "cannot give up root here";
+    const std::string denied = "cannot read " + closed + ": permission denied\n";
+    const std::string bridgeDenied = "cannot read " + bridge + ": permission denied\n";
+    EXPECT_EQ(*got,
+              "04.0@00 0101534e\n"
+              "04.0@04 failed: " +
+                  denied +
+                  "04.0@08 11800003\n"
+                  "04.0@0c 00800000\n"  // multi-function: 04.1 is listed
+                  "04.0@10 failed: " +
+                  denied +
+                  "04.0@2c 0002534e\n"
+                  "04.0@30 failed: " +
+                  denied +
+                  "04.0@3c 0000010b\n"
+                  "04.0@40 failed: " +
+                  denied +
+                  "04.1@0c 00000000\n"  // readable: its own register
+                  "03.0@00 00011b36\n"
+                  "03.0@0c 00010000\n"
+                  "03.0@10 failed: " +
+                  bridgeDenied +
+                  "03.0@18 00020100\n"
+                  "03.0@3c failed: " +
+                  bridgeDenied + "06.0@00 empty: no PCI function 0000:00:06.0 (" +
+                  sys.DevicesDir() + "/0000:00:06.0/config does not exist)\n");
 }
 
 }  // namespace

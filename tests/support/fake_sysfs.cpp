@@ -5,10 +5,10 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 namespace fake {
 
@@ -134,6 +134,18 @@ void Function::MoveInto(const std::string& parent) {
     fs::create_directory_symlink(nested_, Dir());
 }
 
+Function& Function::CloseConfig() {
+    fs::permissions(Dir() + "/config", fs::perms::owner_read | fs::perms::owner_write);
+    return *this;
+}
+
+Function& Function::OpenResource(int index) {
+    const auto all = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                     fs::perms::group_write | fs::perms::others_read | fs::perms::others_write;
+    fs::permissions(Dir() + "/resource" + std::to_string(index), all);
+    return *this;
+}
+
 void Function::Write() const {
     WriteFile(Dir() + "/config", config_);
     std::string text;
@@ -145,11 +157,17 @@ void Function::Write() const {
     }
     WriteFile(Dir() + "/resource", std::vector<uint8_t>(text.begin(), text.end()));
 
-    // The identity attributes, which the kernel keeps from configuration space.
-    const auto attribute = [this](const char* name, unsigned digits, uint32_t value) {
+    // The attributes, which the kernel keeps from configuration space.
+    const auto put = [this](const char* name, const std::string& line) {
+        WriteFile(Dir() + "/" + name, std::vector<uint8_t>(line.begin(), line.end()));
+    };
+    const auto attribute = [&put](const char* name, unsigned digits, uint32_t value) {
         char line[16];
         std::snprintf(line, sizeof line, "0x%0*x\n", static_cast<int>(digits), value);
-        WriteFile(Dir() + "/" + name, std::vector<uint8_t>(line, line + std::strlen(line)));
+        put(name, line);
+    };
+    const auto number = [&put](const char* name, uint32_t value) {
+        put(name, std::to_string(value) + "\n");
     };
     const auto at = [this](size_t offset, size_t bytes) {
         uint32_t v = 0;
@@ -163,12 +181,20 @@ void Function::Write() const {
     attribute("class", 6, at(0x09, 3));
     attribute("subsystem_vendor", 4, at(0x2C, 2));
     attribute("subsystem_device", 4, at(0x2E, 2));
+    // The kernel's IRQ, here the interrupt line of a function with an interrupt pin.
+    number("irq", at(0x3D, 1) != 0 ? at(0x3C, 1) : 0);
+    if ((at(0x0E, 1) & 0x7F) == 1) {
+        number("secondary_bus_number", at(0x19, 1));
+        number("subordinate_bus_number", at(0x1A, 1));
+    }
 }
 
 FakeSysfs::FakeSysfs() {
     std::string pattern = (fs::temp_directory_path() / "fake-sysfs-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
     root_ = pattern;
+    fs::permissions(root_, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
     fs::create_directories(DevicesDir());
 }
 

@@ -1,6 +1,8 @@
 // A fake /sys/bus/pci/devices tree of plain files in a temporary folder, for running
-// the real driver layer against: config, resource, resourceN and the identity
-// attributes (vendor, device, revision, class, subsystem_*) per function.
+// the real driver layer against: config, resource, resourceN and the attributes
+// (vendor, device, revision, class, subsystem_*, irq, and a bridge's
+// secondary_bus_number and subordinate_bus_number) per function. Every user may
+// read it, as sysfs, but for what a test closes.
 //
 //   FakeSysfs sys;
 //   sys.Add("00:00.0").Ids(0x8086, 0x1237).Class(0x060000);
@@ -36,6 +38,10 @@ class Function {
     Function& Dword(uint8_t offset, uint32_t value);
     Function& Fill(uint8_t byte);       // every configuration byte
     Function& ConfigSize(size_t size);  // bytes the config file holds (default 256)
+    // Mode 0600 on the config file, as root may set it: other users cannot read it.
+    Function& CloseConfig();
+    // Mode 0666 on resourceN: every user may map the BAR.
+    Function& OpenResource(int index);
 
     // An assigned BAR: its register and line `index` of the resource file, and a
     // resourceN file that holds the BAR from the start of its page. A memory BAR

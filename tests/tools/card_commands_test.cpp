@@ -16,6 +16,7 @@
 #include "simulator.h"
 #include "support/fake_sysfs.h"
 #include "support/shell.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -530,25 +531,50 @@ TEST(CardCommandsStart, ACardIsNeverMappedOntoAnotherFunctionsBar) {
 TEST(CardCommandsStart, WithoutPermissionTheWindowIsNotMapped) {
     fake::FakeSysfs sys;
     sys.Add("00:01.0").Ids(0x534e, 0x0101).MemBar(0, 0xfd000000, 0x400000);
-    std::string prefix;
-    if (::geteuid() == 0) {
-        if (Shell("command -v setpriv").status != 0)
-            GTEST_SKIP() << "setpriv (util-linux) is missing";
-        prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
-        if (Shell(prefix + "'" TARVEX_BINARY "' --version").status != 0)
-            GTEST_SKIP() << "an unprivileged user cannot run the build's binary in this folder";
-    }
+    const std::optional<std::string> prefix =
+        unprivileged::CommandPrefix("'" TARVEX_BINARY "' --version");
+    if (!prefix) GTEST_SKIP() << "an unprivileged user cannot run the build's binary here";
     for (const auto& entry : fs::recursive_directory_iterator(sys.root()))
         fs::permissions(entry.path(), entry.is_directory() ? fs::perms(0755) : fs::perms(0644));
     fs::permissions(sys.root(), fs::perms(0755));
     fs::permissions(sys.Add("00:01.0").Dir() + "/resource0", fs::perms(0600));
-    const Output r = Shell(prefix + "env -u TARVEX_SIM ZYNDRVX_ROOT='" + sys.root() +
+    const Output r = Shell(*prefix + "env -u TARVEX_SIM ZYNDRVX_ROOT='" + sys.root() +
                            "' '" TARVEX_BINARY "' get 0 1PA");
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("is not opened: permission denied opening " + sys.Add("00:01.0").Dir() +
                          "/resource0"),
               std::string::npos)
         << r.err;
+}
+
+// A card whose config file the user may not read is named with that file, whether
+// another card (behind a bridge whose config file is closed too) opens or none does.
+TEST(CardCommandsStart, ACardWhoseConfigCannotBeReadIsNamedWithTheFile) {
+    fake::FakeSysfs sys;
+    sys.Add("00:03.0").Ids(0x1b36, 0x0001).Class(0x060400).Header(0x01).Buses(0, 1, 1);
+    sys.Add("00:04.0").Ids(0x534e, 0x0101).MemBar(0, 0xfd000000, 0x400000).CloseConfig();
+    sys.Add("01:02.0").Ids(0x534e, 0x494f).MemBar(0, 0xfe000000, 0x400).OpenResource(0);
+    sys.Add("00:03.0").CloseConfig();
+    const std::optional<std::string> prefix =
+        unprivileged::CommandPrefix("'" TARVEX_BINARY "' --version");
+    if (!prefix) GTEST_SKIP() << "an unprivileged user cannot run the build's binary here";
+    const std::string list =
+        *prefix + "env -u TARVEX_SIM ZYNDRVX_ROOT='" + sys.root() + "' '" TARVEX_BINARY "' list";
+    const std::string why = "tarvex: the 0101 card at 00:04.0 is not opened: cannot read " +
+                            sys.Add("00:04.0").Dir() + "/config: permission denied\n";
+
+    Output r = Shell(list);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "0 494f 01:02.0 0xfe000000\n");
+    EXPECT_EQ(r.err, why);
+
+    sys.Add("01:02.0").CloseConfig();
+    r = Shell(list);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, why + "tarvex: the 494f card at 01:02.0 is not opened: cannot read " +
+                         sys.Add("01:02.0").Dir() +
+                         "/config: permission denied\ntarvex: no TARVEX card found\n");
 }
 
 TEST_F(CardCommands, HelpOfEachCommand) {

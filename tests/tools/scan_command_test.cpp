@@ -16,6 +16,7 @@
 
 #include "support/fake_sysfs.h"
 #include "support/shell.h"
+#include "support/unprivileged.h"
 
 namespace {
 
@@ -65,6 +66,42 @@ TEST(ScanCommand, PrintsOneLspciLinePerFunctionInScanOrder) {
               "00:1e.0 0604: 8086:244e (rev d9)\n"
               "01:00.0 1180: 534e:0101\n");
     EXPECT_EQ(r.err, "");
+}
+
+// As lspci -n lists them to a user who may not read their config files (mode 0600):
+// from the attributes every user may read, the bus behind the bridge included.
+TEST(ScanCommand, ListsFunctionsWhoseConfigTheUserCannotRead) {
+    fake::FakeSysfs sys;
+    BuildBench(sys);
+    sys.Add("00:1e.0").CloseConfig();
+    sys.Add("01:00.0").CloseConfig();
+    const std::optional<std::string> prefix =
+        unprivileged::CommandPrefix("'" TARVEX_BINARY "' --version");
+    if (!prefix) GTEST_SKIP() << "an unprivileged user cannot run the build's binary here";
+    Output r = Shell(*prefix + "env -u TARVEX_SIM ZYNDRVX_ROOT='" + sys.root() +
+                     "' TARVEX_PCI_IDS=/nonexistent '" TARVEX_BINARY "' scan");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "00:00.0 0600: 8086:1237 (rev 02)\n"
+              "00:1e.0 0604: 8086:244e (rev d9)\n"
+              "01:00.0 1180: 534e:0101\n");
+    EXPECT_EQ(r.err, "");
+
+    r = Shell(*prefix + "env -u TARVEX_SIM ZYNDRVX_ROOT='" + sys.root() +
+              "' TARVEX_PCI_IDS=/nonexistent '" TARVEX_BINARY "' scan --verbose");
+    EXPECT_NE(
+        r.out.find("01:00.0 1180: 534e:0101\n"
+                   "\tSubsystem 534e:0002, header type 00, interrupt line 11\n"
+                   "\tBAR0 00000000 BAR1 00000000 BAR2 00000000 BAR3 00000000 BAR4 00000000 "
+                   "BAR5 00000000\n"
+                   "\tROM 00000000\n"
+                   "\tHeader read in part only (Command, BARs and ROM unknown): cannot read " +
+                   sys.Add("01:00.0").Dir() + "/config: permission denied\n"),
+        std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("bus 01 behind 00:1e.0: primary 00, secondary 01, subordinate 01"),
+              std::string::npos)
+        << r.out;
 }
 
 TEST(ScanCommand, JsonForScripts) {

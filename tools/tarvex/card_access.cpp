@@ -31,6 +31,7 @@ void ExplainUnopened(const OrtexCardStatus& card) {
                 name);
             break;
         case ORTEX_CARD_MAP_FAILED:
+        case ORTEX_CARD_HEADER_PARTIAL:
             Error("%s is not opened: %s", name, card.detail);
             break;
         case ORTEX_CARD_SHADOWED:

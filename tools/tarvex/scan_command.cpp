@@ -23,7 +23,9 @@ void PrintHelp() {
         "bus, device and function; base class and subclass; vendor and device ID; the\n"
         "revision only where it is not zero. Lines come in scan order: bus 0, then the\n"
         "buses behind each bridge, depth first, then each other root bus with its tree.\n"
-        "Device 31 function 7 of a bus (devfn 255) is never probed.\n"
+        "Device 31 function 7 of a bus (devfn 255) is never probed. A function whose\n"
+        "configuration space this user may not read is listed, as lspci lists it, from\n"
+        "what the kernel shows every user (--verbose says so).\n"
         "\n"
         "Options:\n"
         "  -v, --verbose  add the header type, interrupt line, BAR0..BAR5, ROM base and\n"
@@ -53,6 +55,9 @@ void PrintDetails(const OrtexPciFunction& f) {
     std::printf("\t");
     for (int i = 0; i < 6; ++i) std::printf("BAR%d %08x%s", i, f.bar[i], i < 5 ? " " : "\n");
     std::printf("\tROM %08x\n", f.romBase);
+    if (f.headerError[0] != '\0')
+        std::printf("\tHeader read in part only (Command, BARs and ROM unknown): %s\n",
+                    f.headerError);
     PrintRegistryData(f);
 }
 
