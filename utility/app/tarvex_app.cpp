@@ -1,12 +1,12 @@
 #include "tarvex_app.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 
 #include "about_dlg.h"
+#include "file_dialog.h"
 #include "form_view.h"
 #include "key_swallower.h"
 #include "main_frame.h"
@@ -96,8 +96,7 @@ void CTARVEX_48IOApp::OnFileNew() {
 }
 
 void CTARVEX_48IOApp::OnFileOpen() {
-    const QString path = QFileDialog::getOpenFileName(frame_.get(), "Open", QString(), kAllFiles,
-                                                      nullptr, QFileDialog::DontUseNativeDialog);
+    const QString path = FileDialog::OpenFileName(frame_.get(), "Open", kAllFiles);
     if (!path.isEmpty()) OpenDocumentFile(path);
 }
 
@@ -116,8 +115,7 @@ void CTARVEX_48IOApp::OnFileSave() {
     // A file with content is not one this program wrote: saving there would empty
     // it, so the document is saved under another name, as an untitled one is.
     if (path.isEmpty() || !CTARVEX_48IODoc::MaySaveAt(path)) {
-        path = QFileDialog::getSaveFileName(frame_.get(), "Save As", document_.title(), kAllFiles,
-                                            nullptr, QFileDialog::DontUseNativeDialog);
+        path = FileDialog::SaveFileName(frame_.get(), "Save As", document_.title(), kAllFiles);
         if (path.isEmpty()) return;
     }
     const QString name = QFileInfo(path).fileName();
