@@ -191,6 +191,14 @@ class Bench {
         return Rect{number("Absolute upper-left X") - left, number("Absolute upper-left Y") - top,
                     number("Width") + left + right, number("Height") + top + bottom};
     }
+    // The value of a property of the window as xprop shows it, after "= " or ": ".
+    std::string Property(const std::string& window, const std::string& name) const {
+        std::string out = Run("xprop -id " + window + " " + name).out;
+        const size_t at = out.find_first_of("=:");
+        if (at == std::string::npos || out.find("not found") != std::string::npos) return "";
+        out = out.substr(at + 2);
+        return out.substr(0, out.find('\n'));
+    }
     std::optional<Rect> Client(const std::string& window) const {
         const std::optional<Rect> outer = Outer(window);
         const std::string info = Run("xwininfo -id " + window).out;
@@ -253,10 +261,31 @@ class Home {
 
 constexpr const char* kFrame = "TARVEXU V1.1";
 constexpr const char* kNoCardBox = "Confirm TARVEX Card Exist";
+constexpr const char* kAboutBox = "About TARVEXU";
 
 #define REQUIRE_BENCH(bench)                                                            \
     if (!HaveTheBench()) GTEST_SKIP() << "Xvfb, openbox, xdotool or x11-utils missing"; \
     if ((bench).display().empty()) GTEST_SKIP() << "no virtual display could be started"
+
+// Keys for a window that has just come up: a key sent while it is still taking the
+// focus can be lost on a loaded machine, so they are sent again until `done`. Each of
+// `keys` in turn, the menu a key opens given time to come up.
+void SendUntil(const Bench& bench, const std::string& window, const std::vector<std::string>& keys,
+               const std::function<bool()>& done) {
+    for (int attempt = 0; attempt < 5 && !done(); ++attempt) {
+        for (const std::string& key : keys) {
+            if (&key != &keys.front()) std::this_thread::sleep_for(300ms);
+            bench.Run("xdotool windowactivate --sync " + window + " key " + key);
+        }
+        for (int i = 0; i < 50 && !done(); ++i) std::this_thread::sleep_for(20ms);
+    }
+}
+
+// The About box, from the Help menu of the frame.
+std::string OpenAboutBox(const Bench& bench, const std::string& frame) {
+    SendUntil(bench, frame, {"alt+h", "Return"}, [&] { return bench.Shows(kAboutBox); });
+    return bench.Find(kAboutBox);
+}
 
 // On a screen 767 pixels tall or less the frame is 414 x 527, elsewhere the size
 // fitted to the form; both are centred by the outer rectangle, as the no-card box is,
@@ -452,6 +481,96 @@ TEST(RealWindow, SaveAsForAKeptFileOpensInItsFolderWithItsName) {
     EXPECT_EQ(Shell("ls -A " + Quote(docs)).out, "notes.txt\n");
     EXPECT_EQ(Shell("cat " + Quote(notes)).out, "bench notes\n") << "every byte kept";
     EXPECT_FALSE(utility->Wait(0ms)) << "and the utility runs on";
+}
+
+// The About box and the file dialogs open centred over the frame, wherever it is,
+// by the outer rectangles (the message boxes are centred on the screen alike).
+TEST(RealWindow, TheAboutBoxAndTheFileDialogsAreCentredOverTheFrame) {
+    Bench bench(1024, 768);
+    REQUIRE_BENCH(bench);
+    const Home home(0);
+    const auto utility = home.Start(bench, TARVEX_DEMO_MACHINE);
+    const std::string frame = bench.Find(kFrame);
+    ASSERT_FALSE(frame.empty());
+    // Away from the screen's centre, so that a dialog centred on the screen shows.
+    bench.Run("xdotool windowmove --sync " + frame + " 250 170");
+    const std::optional<Rect> outer = bench.Outer(frame);
+    ASSERT_TRUE(outer);
+    ASSERT_GT(std::abs(outer->x + outer->width / 2 - 512), 40) << *outer;
+    const struct {
+        const char* title;
+        std::function<std::string()> open;
+    } dialogs[] = {
+        {kAboutBox, [&] { return OpenAboutBox(bench, frame); }},
+        {"Open",
+         [&] {
+             SendUntil(bench, frame, {"ctrl+o"}, [&] { return bench.Shows("Open"); });
+             return bench.Find("Open");
+         }},
+        {"Save As",
+         [&] {
+             SendUntil(bench, frame, {"ctrl+s"}, [&] { return bench.Shows("Save As"); });
+             return bench.Find("Save As");
+         }},
+    };
+    for (const auto& d : dialogs) {
+        SCOPED_TRACE(d.title);
+        const std::string dialog = d.open();
+        ASSERT_FALSE(dialog.empty());
+        const std::optional<Rect> rect = bench.Outer(dialog);
+        ASSERT_TRUE(rect);
+        // Centres in half pixels: the sizes' odd pixel may fall either way.
+        EXPECT_LE(std::abs((2 * rect->x + rect->width) - (2 * outer->x + outer->width)), 2)
+            << *rect << " over " << *outer;
+        EXPECT_LE(std::abs((2 * rect->y + rect->height) - (2 * outer->y + outer->height)), 2)
+            << *rect << " over " << *outer;
+        SendUntil(bench, dialog, {"Escape"}, [&] { return !bench.Shows(d.title); });
+        EXPECT_FALSE(bench.Shows(d.title));
+    }
+}
+
+// Each window asks for exactly the buttons it has: the fixed-size frame a minimise and
+// a close box, the About box and the message boxes a close box; none may be maximised
+// or resized. _MOTIF_WM_HINTS: flags (functions, decorations), functions (move 4,
+// minimise 8, close 32), decorations (border 2, title 8, menu 16, minimise box 32).
+TEST(RealWindow, EachWindowAsksForExactlyItsCaptionButtons) {
+    Bench bench(1024, 768);
+    REQUIRE_BENCH(bench);
+    const Home home(0);
+    const auto utility = home.Start(bench, TARVEX_NO_CARD_MACHINE);
+    const std::string box = bench.Find(kNoCardBox);
+    ASSERT_FALSE(box.empty());
+    const struct {
+        const char* what;
+        std::string motif;
+        const char* type;
+    } expected[] = {
+        {"the no-card box", "0x3, 0x24, 0x1a, 0x0, 0x0", "_NET_WM_WINDOW_TYPE_DIALOG"},
+        {"the frame", "0x3, 0x2c, 0x3a, 0x0, 0x0", "_NET_WM_WINDOW_TYPE_NORMAL"},
+        {"the About box", "0x3, 0x24, 0x1a, 0x0, 0x0", "_NET_WM_WINDOW_TYPE_DIALOG"},
+    };
+    std::string frame;
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.what);
+        std::string window;
+        if (&e == &expected[0]) {
+            window = box;
+        } else if (&e == &expected[1]) {
+            SendUntil(bench, box, {"Return"}, [&] { return !bench.Shows(kNoCardBox); });
+            window = frame = bench.Find(kFrame);
+        } else {
+            window = OpenAboutBox(bench, frame);
+        }
+        ASSERT_FALSE(window.empty());
+        EXPECT_EQ(bench.Property(window, "_MOTIF_WM_HINTS"), e.motif);
+        EXPECT_EQ(bench.Property(window, "_NET_WM_WINDOW_TYPE").rfind(e.type, 0), 0u)
+            << bench.Property(window, "_NET_WM_WINDOW_TYPE");
+        const std::string actions = bench.Property(window, "_NET_WM_ALLOWED_ACTIONS");
+        EXPECT_NE(actions.find("_NET_WM_ACTION_CLOSE"), std::string::npos) << actions;
+        EXPECT_NE(actions.find("_NET_WM_ACTION_MOVE"), std::string::npos) << actions;
+        EXPECT_EQ(actions.find("_NET_WM_ACTION_MAXIMIZE"), std::string::npos) << actions;
+        EXPECT_EQ(actions.find("_NET_WM_ACTION_RESIZE"), std::string::npos) << actions;
+    }
 }
 
 }  // namespace

@@ -37,6 +37,7 @@
 #include "single_instance.h"
 #include "support/second_start.h"
 #include "tarvex_app.h"
+#include "window_frame.h"
 
 namespace {
 
@@ -206,6 +207,32 @@ TEST(FramePlacement, CentredWithTheSizeOfTheDisplay) {
     for (const auto& c : cases)
         EXPECT_EQ(FramePlacement(c.width, c.height, c.height, fitted), c.place)
             << c.width << "x" << c.height;
+}
+
+// A dialog over its owner: centred by integer division truncating toward zero, then
+// moved onto the work area as far as it fits there.
+TEST(DialogPlacement, CentredOverTheOwnerAndKeptOnTheWorkArea) {
+    const QRect screen(0, 0, 1024, 738);
+    const struct {
+        const char* what;
+        QRect owner;
+        QSize outer;
+        QRect work, place;
+    } cases[] = {
+        {"centred", {312, 125, 400, 518}, {259, 172}, screen, {382, 298, 259, 172}},
+        {"odd difference truncated", {0, 0, 101, 101}, {50, 50}, screen, {25, 25, 50, 50}},
+        {"larger than the owner", {250, 150, 400, 518}, {626, 438}, screen, {137, 190, 626, 438}},
+        {"left of the work area", {-300, 100, 400, 300}, {200, 100}, screen, {0, 200, 200, 100}},
+        {"below it", {100, 600, 400, 300}, {200, 200}, screen, {200, 538, 200, 200}},
+        {"right of it", {900, 100, 400, 300}, {200, 100}, screen, {824, 200, 200, 100}},
+        {"larger than it", {0, 0, 400, 300}, {1200, 800}, screen, {0, 0, 1200, 800}},
+        {"work area off the origin",
+         {0, 0, 100, 100},
+         {80, 80},
+         {50, 20, 500, 500},
+         {50, 20, 80, 80}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CentredOver(c.owner, c.outer, c.work), c.place) << c.what;
 }
 
 TEST_F(Shell, AboutBoxTextsAndItsClosingKeys) {

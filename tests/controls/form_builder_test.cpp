@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -261,10 +262,12 @@ TEST_F(Form, AListBoxReportsADoubleClickBelowItsLines) {
 
 // A group box drawn over a radio, as later controls lie over earlier ones.
 TEST(FormBuilder, DecorationLetsTheMouseThrough) {
-    const DialogTemplate form = Holding({{1, ControlKind::Radio, "", 10, 10, 40, 12},
-                                         {2, ControlKind::GroupBox, "", 0, 0, 100, 60},
-                                         {3, ControlKind::EtchedFrame, "", 0, 0, 100, 60},
-                                         {4, ControlKind::Text, "", 5, 5, 60, 20}});
+    const DialogTemplate form =
+        Holding({{1, ControlKind::Radio, "", 10, 10, 40, 12},
+                 {2, ControlKind::GroupBox, "", 0, 0, 100, 60},
+                 {3, ControlKind::EtchedFrame, "", 0, 0, 100, 60},
+                 {4, ControlKind::Text, "", 5, 5, 60, 20},
+                 {5, ControlKind::EtchedFrame, "", 0, 0, 100, 60, kExDlgModalFrame}});
     QWidget host;
     SizeToTemplate(&host, form);
     const ControlMap controls = BuildControls(&host, form);
@@ -297,6 +300,60 @@ TEST_F(Form, EtchedLinesAndFramesHaveEtchedEdges) {
             EXPECT_EQ(image.pixel(p.x, p.y), p.colour.rgb())
                 << "kind " << IdOf(kind) << " at " << p.x << "," << p.y;
     }
+}
+
+// WS_EX_DLGMODALFRAME around an etched frame, as in the panel: the raised edge (light
+// and highlight on the top and left, dark shadow and shadow on the bottom and right,
+// outer line first) and a face line in the outer three pixels, the etched edge inside.
+TEST(FormBuilder, ADialogModalFrameIsRaisedAroundTheControl) {
+    const DialogTemplate form =
+        Holding({{1, ControlKind::EtchedFrame, "", 10, 10, 100, 40, kExDlgModalFrame}});
+    QWidget host;
+    SizeToTemplate(&host, form);
+    const ControlMap controls = BuildControls(&host, form);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    const QRect window = DluToPixels(QRect(10, 10, 100, 40), BaseUnitsOf(host.font()));
+    EXPECT_EQ(controls.at(1)->geometry(), window.adjusted(3, 3, -3, -3)) << "its client area";
+
+    const QPalette& p = host.palette();
+    const QColor light = p.color(QPalette::Midlight), highlight = p.color(QPalette::Light),
+                 darkShadow = p.color(QPalette::Shadow), shadow = p.color(QPalette::Dark),
+                 face = p.color(QPalette::Button);
+    ASSERT_EQ(QSet<QRgb>({light.rgb(), highlight.rgb(), darkShadow.rgb(), shadow.rgb(), face.rgb()})
+                  .size(),
+              5)
+        << "the colours tell the lines apart";
+    const QImage image = host.grab(window).toImage().convertToFormat(QImage::Format_RGB32);
+    const int w = image.width(), h = image.height(), mx = w / 2, my = h / 2;
+    const struct {
+        const char* what;
+        int x, y;
+        QColor colour;
+    } pixels[] = {
+        {"top, outer", mx, 0, light},
+        {"top, inner", mx, 1, highlight},
+        {"top, face", mx, 2, face},
+        {"top, etched", mx, 3, shadow},
+        {"top, etched inner", mx, 4, highlight},
+        {"left, outer", 0, my, light},
+        {"left, inner", 1, my, highlight},
+        {"left, face", 2, my, face},
+        {"left, etched", 3, my, shadow},
+        {"bottom, outer", mx, h - 1, darkShadow},
+        {"bottom, inner", mx, h - 2, shadow},
+        {"bottom, face", mx, h - 3, face},
+        {"bottom, etched", mx, h - 4, highlight},
+        {"right, outer", w - 1, my, darkShadow},
+        {"right, inner", w - 2, my, shadow},
+        {"right, face", w - 3, my, face},
+        {"right, etched", w - 4, my, highlight},
+        {"top-right corner", w - 1, 0, darkShadow},
+        {"bottom-left corner", 0, h - 1, darkShadow},
+    };
+    for (const auto& px : pixels)
+        EXPECT_EQ(image.pixel(px.x, px.y), px.colour.rgb())
+            << px.what << " at " << px.x << "," << px.y;
 }
 
 // A group box is an etched frame whose top line runs through the middle of the title,

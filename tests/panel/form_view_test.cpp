@@ -116,17 +116,31 @@ TEST_F(Panel, TheFormIsTemplate101InDialogUnits) {
     const DialogTemplate& form = PanelFormTemplate();
     const BaseUnits units = BaseUnitsOf(view->font());
     EXPECT_EQ(view->size(), DluToPixels(QRect(0, 0, form.width, form.height), units).size());
-    const QList<QWidget*> controls = view->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    ASSERT_EQ(static_cast<size_t>(controls.size()), form.controls.size());
+    // The three etched frames of the dialog-modal frame style have their raised frame
+    // as a widget of its own under them, in the outer three pixels of their rectangle.
+    const QList<QWidget*> children = view->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+    qsizetype next = 0;
+    int modalFrames = 0;
     for (size_t i = 0; i < form.controls.size(); ++i) {
         const DialogControl& c = form.controls[i];
-        QWidget* control = controls[static_cast<qsizetype>(i)];
-        EXPECT_EQ(control->geometry(), DluToPixels(QRect(c.x, c.y, c.width, c.height), units))
-            << "control " << i;
+        QRect window = DluToPixels(QRect(c.x, c.y, c.width, c.height), units);
+        if ((c.exStyle & kExDlgModalFrame) != 0) {
+            ++modalFrames;
+            ASSERT_LT(next, children.size());
+            EXPECT_EQ(children[next]->geometry(), window) << "the frame of control " << i;
+            EXPECT_TRUE(children[next]->testAttribute(Qt::WA_TransparentForMouseEvents));
+            ++next;
+            window.adjust(3, 3, -3, -3);
+        }
+        ASSERT_LT(next, children.size());
+        QWidget* control = children[next++];
+        EXPECT_EQ(control->geometry(), window) << "control " << i;
         if (c.id != -1) {
             EXPECT_EQ(view->Control(c.id), control) << "control " << c.id;
         }
     }
+    EXPECT_EQ(next, children.size()) << "nothing else";
+    EXPECT_EQ(modalFrames, 3);
     const struct {
         QWidget* member;
         std::type_index type;

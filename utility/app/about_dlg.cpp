@@ -4,6 +4,8 @@
 
 #include "form_builder.h"
 #include "resources.h"
+#include "window_buttons.h"
+#include "window_frame.h"
 
 CAboutDlg::CAboutDlg(QWidget* owner) : QDialog(owner) {
     const DialogTemplate& t = res::AboutBoxTemplate();
@@ -20,4 +22,10 @@ void CAboutDlg::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void CAboutDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    AskForCaptionButtons(this, CaptionButtons::Close);
+    CentreOver(this, parentWidget());
 }

@@ -11,4 +11,7 @@ class CAboutDlg : public QDialog {
   protected:
     // Enter ends the dialog as its OK command would; Esc and the close box cancel.
     void keyPressEvent(QKeyEvent* event) override;
+    // Before it is mapped: a close box only, and centred over its owner by the outer
+    // rectangles.
+    void showEvent(QShowEvent* event) override;
 };

@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "resources.h"
+#include "window_buttons.h"
 #include "window_frame.h"
 
 #if defined(TARVEXU_HAVE_X11)
@@ -248,8 +249,9 @@ void CMainFrame::ActivateFrame() {
     // The placement is of the outer rectangle: the client area and the window
     // manager's frame, which is asked for before the frame first shows. The frame is
     // fixed in size first: a window manager gives a window it may not resize less
-    // frame (no sizing handle).
+    // frame (no sizing handle), and it is told the caption's buttons before it is asked.
     setFixedSize(size());
+    AskForCaptionButtons(this, CaptionButtons::MinimiseAndClose);
     const QMargins frame = FrameMargins(this);
     const QSize fitted = size().grownBy(frame);
     const QScreen* screen = QGuiApplication::primaryScreen();

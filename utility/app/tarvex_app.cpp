@@ -1,12 +1,12 @@
 #include "tarvex_app.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 
 #include "about_dlg.h"
+#include "file_dialog.h"
 #include "form_view.h"
 #include "key_swallower.h"
 #include "main_frame.h"
@@ -98,8 +98,7 @@ void CTARVEX_48IOApp::OnFileNew() {
 }
 
 void CTARVEX_48IOApp::OnFileOpen() {
-    const QString path = QFileDialog::getOpenFileName(frame_.get(), "Open", QString(), kAllFiles,
-                                                      nullptr, QFileDialog::DontUseNativeDialog);
+    const QString path = FileDialog::OpenFileName(frame_.get(), "Open", kAllFiles);
     if (!path.isEmpty()) OpenDocumentFile(path);
 }
 
@@ -122,8 +121,7 @@ void CTARVEX_48IOApp::OnFileSave() {
         // proposed name would make a stray file of that name there.
         const QString proposed =
             path.isEmpty() ? document_.title() : QFileInfo(path).absoluteFilePath();
-        path = QFileDialog::getSaveFileName(frame_.get(), "Save As", proposed, kAllFiles, nullptr,
-                                            QFileDialog::DontUseNativeDialog);
+        path = FileDialog::SaveFileName(frame_.get(), "Save As", proposed, kAllFiles);
         if (path.isEmpty()) return;
     }
     const QString name = QFileInfo(path).fileName();

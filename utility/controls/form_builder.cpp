@@ -11,6 +11,7 @@
 #include "dialog_units.h"
 #include "etched_style.h"
 #include "list_box.h"
+#include "modal_frame.h"
 #include "plain_radio.h"
 
 namespace {
@@ -111,7 +112,17 @@ ControlMap BuildControls(QWidget* host, const DialogTemplate& form, const QIcon&
     ControlMap controls;
     for (const DialogControl& c : form.controls) {
         QWidget* control = NewControl(c, icon, host);
-        control->setGeometry(DluToPixels(QRect(c.x, c.y, c.width, c.height), units));
+        QRect window = DluToPixels(QRect(c.x, c.y, c.width, c.height), units);
+        if ((c.exStyle & kExDlgModalFrame) != 0) {
+            // The frame is the control's non-client area: the control keeps what is inside.
+            auto* frame = new ModalFrame(host);
+            frame->setAttribute(Qt::WA_TransparentForMouseEvents);
+            frame->setGeometry(window);
+            frame->stackUnder(control);
+            const int w = ModalFrame::kWidth;
+            window.adjust(w, w, -w, -w);
+        }
+        control->setGeometry(window);
         if (IsDecoration(c.kind)) control->setAttribute(Qt::WA_TransparentForMouseEvents);
         if (c.id != -1) controls[c.id] = control;
     }

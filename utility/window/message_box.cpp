@@ -1,5 +1,6 @@
 #include "message_box.h"
 
+#include "window_buttons.h"
 #include "window_frame.h"
 
 MessageBox::MessageBox(Icon icon, const QString& caption, const QString& text, QWidget* owner)
@@ -7,5 +8,6 @@ MessageBox::MessageBox(Icon icon, const QString& caption, const QString& text, Q
 
 void MessageBox::showEvent(QShowEvent* event) {
     QMessageBox::showEvent(event);
+    AskForCaptionButtons(this, CaptionButtons::Close);
     CentreOnScreen(this);
 }

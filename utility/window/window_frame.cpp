@@ -5,7 +5,10 @@
 #include <QScreen>
 #include <QThread>
 #include <QWidget>
+#include <algorithm>
 #include <optional>
+
+#include "x11_display.h"
 
 #if defined(TARVEXU_HAVE_X11)
 #include <X11/Xatom.h>
@@ -18,12 +21,6 @@ namespace {
 
 // How long the window manager may take to say what frame a window will get.
 constexpr int kAnswerMs = 250;
-
-Display* X11Display() {
-    if (QGuiApplication::platformName() != "xcb") return nullptr;
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 != nullptr ? x11->display() : nullptr;
-}
 
 // _NET_FRAME_EXTENTS of `window` (left, right, top, bottom), which the window manager
 // sets on every window it frames.
@@ -118,4 +115,29 @@ void CentreOnScreen(QWidget* window) {
     const QPoint at(desk.left() + (desk.width() - outer.width()) / 2,
                     desk.top() + (desk.height() - outer.height()) / 2);
     PlaceOuter(window, QRect(at, outer), frame);
+}
+
+QRect CentredOver(const QRect& owner, QSize outer, const QRect& workArea) {
+    QRect place(QPoint(owner.left() + (owner.width() - outer.width()) / 2,
+                       owner.top() + (owner.height() - outer.height()) / 2),
+                outer);
+    const auto into = [](int at, int size, int low, int extent) {
+        return std::max(low, std::min(at, low + extent - size));
+    };
+    place.moveTo(into(place.left(), outer.width(), workArea.left(), workArea.width()),
+                 into(place.top(), outer.height(), workArea.top(), workArea.height()));
+    return place;
+}
+
+void CentreOver(QWidget* window, QWidget* owner) {
+    if (owner == nullptr || !owner->isVisible()) {
+        CentreOnScreen(window);
+        return;
+    }
+    const QScreen* screen = owner->screen();
+    const QRect ownerOuter = owner->geometry().marginsAdded(FrameMargins(owner));
+    const QMargins frame = FrameMargins(window);
+    const QSize outer = window->size().grownBy(frame);
+    const QRect workArea = screen != nullptr ? screen->availableGeometry() : ownerOuter;
+    PlaceOuter(window, CentredOver(ownerOuter, outer, workArea), frame);
 }

@@ -21,11 +21,15 @@ enum class ControlKind {
     LampButton,  // a CCButton
     ListBox,
 };
+// Extended styles of a control that the forms builder draws.
+constexpr unsigned kExDlgModalFrame = 0x0001;  // WS_EX_DLGMODALFRAME: a raised dialog frame
+
 struct DialogControl {
     int id;
     ControlKind kind;
     QString text;
     int x, y, width, height;
+    unsigned exStyle = 0;  // kEx... flags
 };
 struct DialogTemplate {
     int id;

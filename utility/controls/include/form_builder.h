@@ -17,5 +17,7 @@ using ControlMap = std::map<int, QWidget*>;
 void SizeToTemplate(QWidget* host, const DialogTemplate& form);
 
 // Builds the template's controls on `host` in template order, which is also their tab
-// order, in the dialog units of the host's font. Icon controls show `icon`.
+// order, in the dialog units of the host's font. Icon controls show `icon`. A control
+// of the dialog-modal frame style (kExDlgModalFrame) has its raised frame in the outer
+// pixels of its rectangle, as Windows' non-client area, and the rest for itself.
 ControlMap BuildControls(QWidget* host, const DialogTemplate& form, const QIcon& icon = QIcon());

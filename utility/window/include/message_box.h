@@ -1,5 +1,5 @@
-// A message box as Windows shows one: centred on the screen by its outer rectangle,
-// whether its owner shows yet or not.
+// A message box as Windows shows one: a caption with a close box only, centred on the
+// screen by its outer rectangle, whether its owner shows yet or not.
 #pragma once
 
 #include <QMessageBox>

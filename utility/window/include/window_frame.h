@@ -5,6 +5,7 @@
 
 #include <QMargins>
 #include <QRect>
+#include <QSize>
 
 class QWidget;
 
@@ -19,3 +20,12 @@ void PlaceOuter(QWidget* window, const QRect& outer, const QMargins& frame);
 // Centres `window`'s outer rectangle on the primary screen, by integer division
 // truncating toward zero.
 void CentreOnScreen(QWidget* window);
+
+// Where a window of outer size `outer` goes centred over the outer rectangle `owner`,
+// by integer division truncating toward zero, then moved into `workArea` as far as
+// it fits there.
+QRect CentredOver(const QRect& owner, QSize outer, const QRect& workArea);
+
+// Centres `window`'s outer rectangle over `owner`'s, kept on the owner's screen, as a
+// dialog opens over its owner; on the primary screen while the owner does not show.
+void CentreOver(QWidget* window, QWidget* owner);
