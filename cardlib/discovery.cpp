@@ -4,12 +4,12 @@
 #include <new>
 #include <string>
 
+#include "driver_extras.h"
 #include "library_state.h"
 #include "os_services.h"
 #include "pci_config.h"
 #include "pci_config_space.h"
 #include "zyndrvx.h"
-#include "zyndrvx_ext.h"
 
 using ortex::g_state;
 
@@ -141,7 +141,7 @@ std::unique_ptr<DeviceRecord> ReadFunction(BusRecord& b, uint8_t devfn, uint8_t 
 // bus 0 keep their places in device order; the roots follow bus 0 as its siblings.
 void ScanOtherRootBuses() {
     uint8_t roots[256];
-    const uint32_t count = std::min<uint32_t>(ZynDrvXRootBuses(roots, 256), 256);
+    const uint32_t count = std::min<uint32_t>(DriverRootBuses(roots, 256), 256);
     BusRecord* last = &g_state.rootBus;
     for (uint32_t i = 0; i < count; ++i) {
         if (g_state.busScanned.test(roots[i])) continue;
@@ -249,7 +249,7 @@ void PrepareDiscovery() {
     DetectOsKind();
     if (g_state.treeBuilt) return;
     const bool started = InitializeZynDrvX() == 1;
-    const std::string startError = started ? "" : ZynDrvXLastError();
+    const std::string startError = started ? "" : DriverLastError();
     g_state.rootBus = BusRecord{};
     g_state.busScanned.reset();
     ForgetReadFailures();

@@ -1,6 +1,8 @@
 // The library's process-wide state, in one structure with one definition. It is in
 // static storage, set before any operation can run, and lasts as long as the
-// process. Nothing guards it: the library is called from one thread at a time.
+// library is loaded: unloading it frees the records and buses, so that a process may
+// load and free the library again and again. Nothing guards it: the library is
+// called from one thread at a time.
 #pragma once
 
 #include <bitset>
@@ -34,6 +36,11 @@ struct Listing {
 };
 
 struct LibraryState {
+    LibraryState() = default;
+    LibraryState(const LibraryState&) = delete;
+    LibraryState& operator=(const LibraryState&) = delete;
+    ~LibraryState();
+
     // The cards. The table is indexed by card ID; every slot is empty at load.
     CardSlot cardTable[4] = {};
     // The window the single-card operations address.
@@ -59,7 +66,8 @@ struct LibraryState {
     int32_t osKind = 0;
     // Bus 0; the other root buses follow it as its siblings.
     BusRecord rootBus = {};
-    // Every record in scan order; it owns them for the life of the process.
+    // Every record in scan order; it owns them, as the buses own their children and
+    // bus 0 the root buses after it.
     DeviceList deviceList = {};
     bool treeBuilt = false;
     // Bytes of configuration space each record copies: all of it, or the header

@@ -1,17 +1,17 @@
 #include "pci_config.h"
 
+#include "driver_extras.h"
 #include "library_state.h"
 #include "zyndrvx.h"
-#include "zyndrvx_ext.h"
 
 using ortex::g_state;
 
 namespace {
 
 void NoteFailure() {
-    const bool noFunction = ZynDrvXLastErrorNoFunction() != 0;
+    const bool noFunction = DriverLastErrorNoFunction();
     if (!g_state.readFailure.empty() && (noFunction || !g_state.readFailureIsNoFunction)) return;
-    g_state.readFailure = ZynDrvXLastError();
+    g_state.readFailure = DriverLastError();
     g_state.readFailureIsNoFunction = noFunction;
 }
 

@@ -3,6 +3,9 @@
 # Static runtime: the DLLs and programs need nothing but Windows' own DLLs.
 add_link_options(-static-libgcc -static-libstdc++ -static)
 
+# Windows XP SP3 and later.
+include(${CMAKE_CURRENT_LIST_DIR}/windows_xp.cmake)
+
 # Windows has no rpath: every DLL and program of the build sits in one folder, where
 # the loader looks first.
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)

@@ -20,7 +20,8 @@ packages=(
     dpkg-dev                # the Debian packages (dpkg-shlibdeps computes their dependencies)
     qemu-system-x86 cpio    # the tests on a real kernel under QEMU (its guest comes from
                             # Debian's kernel and busybox-static packages, fetched by them)
-    g++-mingw-w64-i686-posix binutils-mingw-w64-i686  # the 32-bit Windows build
+    g++-mingw-w64-i686-win32 binutils-mingw-w64-i686  # the 32-bit Windows build
+    g++-mingw-w64-i686-posix  # its tests (GoogleTest needs std::thread and std::mutex)
     googletest              # GoogleTest's sources, built for Windows
     wine wine32             # its tests (wine32 needs the i386 architecture)
 )

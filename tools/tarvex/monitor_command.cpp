@@ -1,6 +1,5 @@
 // tarvex monitor: polls ports and prints every change, until interrupted or enough.
 #include <signal.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -12,6 +11,7 @@
 #include "card_access.h"
 #include "cli.h"
 #include "ortex.h"
+#include "poll_clock.h"
 #include "stop_signals.h"
 #include "tarvex_card.h"
 #include "vcd_writer.h"
@@ -45,12 +45,6 @@ void Help() {
         "Examples:\n"
         "  tarvex monitor 2 2PA 2PB\n"
         "  tarvex monitor --count 1 --vcd ports.vcd 0 1PA\n");
-}
-
-uint64_t NowNs() {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec);
 }
 
 // Bounds of the options, more than any use asks: far larger ones (1e300, inf)
@@ -142,27 +136,24 @@ int StartDump(const Watch& w, const std::vector<uint8_t>& values, Dump& dump) {
 // stop signal, the duration or the count of changes ends it.
 int Sample(const Watch& w, std::vector<uint8_t>& values, Dump& dump) {
     StopOn({SIGINT, SIGTERM});
-    const uint64_t start = NowNs();
+    const uint64_t start = MonotonicNs();
     const uint64_t interval = w.intervalMs * 1000000u;
     const auto end = static_cast<uint64_t>(w.duration * 1e9);
     uint64_t changes = 0;
     const bool simulated = std::string(ZynDrvXBackendName()) == "sim";
     while (!StopAsked()) {
         // The duration bounds the wait too: a long interval still ends on time.
-        uint64_t wake = NowNs() + interval;
+        uint64_t wake = MonotonicNs() + interval;
         if (w.duration > 0) wake = std::min(wake, start + end);
-        while (!StopAsked() && NowNs() < wake) {
-            const uint64_t left = wake - NowNs();
-            const timespec pause{static_cast<time_t>(left / 1000000000u),
-                                 static_cast<long>(left % 1000000000u)};
-            nanosleep(&pause, nullptr);
+        while (!StopAsked() && MonotonicNs() < wake) {
+            PauseNs(wake - MonotonicNs());
         }
         if (StopAsked()) break;
         // Another process may replace the simulated bench's state: starting the layer
         // again attaches to the bench's state as it is now.
         if (simulated && InitializeZynDrvX() != 1)
             return Error("monitor: the simulated bench is gone: %s", ZynDrvXLastError());
-        const uint64_t now = NowNs() - start;
+        const uint64_t now = MonotonicNs() - start;
         if (w.duration > 0 && now >= end) break;
         for (size_t i = 0; i < w.regs.size(); ++i) {
             const auto v = static_cast<uint8_t>(Ortex_in2(w.id, w.regs[i]));

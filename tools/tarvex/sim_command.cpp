@@ -1,7 +1,6 @@
 // tarvex sim: drives the simulated machine from outside: input levels, power-on,
 // the access trace and the cards' registers and counters.
 #include <signal.h>
-#include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +8,7 @@
 
 #include "card_access.h"
 #include "cli.h"
+#include "poll_clock.h"
 #include "sim_commands.h"
 #include "simulator.h"
 #include "stop_signals.h"
@@ -173,8 +173,7 @@ int Trace(tarvexsim::Machine& m, bool follow, const char* vcdPath) {
         }
         if (!OutputWritten()) return kExitFailure;
         if (follow && !StopAsked()) {
-            const timespec pause{0, 50 * 1000 * 1000};
-            nanosleep(&pause, nullptr);
+            PauseNs(50 * 1000 * 1000);
         }
         if (next < m.TraceNext() && m.Trace(next).empty()) next = m.TraceNext();  // overwritten
         bool moved = false;
