@@ -91,7 +91,11 @@ std::unique_ptr<DeviceRecord> ReadFunction(BusRecord& b, uint8_t devfn, uint8_t 
             // user may not read, whose IDs the driver layer takes from what the kernel
             // shows everyone) is copied as far as it goes, and the record says why.
             if (offset >= PCICFG_HEADER_SIZE) break;
-            if (r->headerError.empty()) r->headerError = ZynDrvXLastError();
+            // A driver layer that gives no reasons still must not have the card mapped.
+            if (r->headerError.empty()) {
+                const char* why = DriverLastError();
+                r->headerError = *why != '\0' ? why : "a read of its configuration header failed";
+            }
             continue;
         }
         r->configWords[offset / 4] = word;
