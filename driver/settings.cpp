@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "unix_home.h"
+
 namespace zyndrvx {
 namespace {
 
@@ -11,7 +13,9 @@ std::string Variable(const char* name) {
 }
 
 // The user's private runtime folder, as the XDG base directories have it, else (as
-// GLib does) the user's cache folder; a relative path counts as none.
+// GLib does) the user's cache folder; a relative path counts as none. One rule for
+// Linux and Wine, whose programs see the Unix environment: so a Linux and a Windows
+// process of one user on one machine file share one state.
 std::string StateDir() {
     const auto absolute = [](std::string dir) {
         while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
@@ -19,7 +23,7 @@ std::string StateDir() {
     };
     for (const char* name : {"XDG_RUNTIME_DIR", "XDG_CACHE_HOME"})
         if (std::string dir = absolute(Variable(name)); !dir.empty()) return dir;
-    const std::string home = absolute(Variable("HOME"));
+    const std::string home = absolute(UnixHome());
     return home.empty() ? "" : (home == "/" ? "" : home) + "/.cache";
 }
 

@@ -24,6 +24,8 @@ packages=(
     g++-mingw-w64-i686-posix  # its tests (GoogleTest needs std::thread and std::mutex)
     googletest              # GoogleTest's sources, built for Windows
     wine wine32             # its tests (wine32 needs the i386 architecture)
+    llvm lld                # Ortex_32.lib for MSVC-rule linkers (llvm-dlltool, llvm-lib,
+                            # lld-link), and its test: a client built by clang and lld-link
 )
 
 missing=()

@@ -14,6 +14,7 @@
 #include "shared_state_os.h"
 #include "simulator.h"
 #include "system_message.h"
+#include "wine_paths.h"
 
 namespace tarvexsim {
 namespace {
@@ -34,45 +35,21 @@ std::string Narrow(const wchar_t* text) {
     return out;
 }
 
-// A function that Wine's kernel32 exports to Windows programs; null on Windows.
-template <typename Function>
-Function WineFunction(const char* name) {
-    const FARPROC function = GetProcAddress(GetModuleHandleW(L"kernel32.dll"), name);
-    return reinterpret_cast<Function>(reinterpret_cast<void*>(function));
-}
-
-// A Unix path as Windows programs reach it under Wine, or "".
-std::string DosPath(const char* unixPath) {
-    const auto toDos = WineFunction<wchar_t* (*)(const char*)>("wine_get_dos_file_name");
-    wchar_t* dos = toDos != nullptr ? toDos(unixPath) : nullptr;
-    if (dos == nullptr) return "";
-    const std::string path = Narrow(dos);
-    HeapFree(GetProcessHeap(), 0, dos);
-    return path;
-}
-
-// Under Wine, the machine file's Unix path; false on Windows itself.
-bool UnixPath(const std::string& machinePath, std::string& unixPath) {
-    const auto toUnix = WineFunction<char* (*)(const wchar_t*)>("wine_get_unix_file_name");
-    char* path = toUnix != nullptr ? toUnix(Wide(machinePath).c_str()) : nullptr;
-    if (path == nullptr) return false;
-    unixPath = path;
-    HeapFree(GetProcessHeap(), 0, path);
-    return true;
-}
-
 }  // namespace
 
-// The file that holds a machine's state. Under Wine, with a state folder that the
-// environment names (a Unix path, XDG_RUNTIME_DIR say), it is the file a Linux
-// process on the same machine file uses, tarvex-sim-HASH there with HASH taken from
-// the machine file's Unix path, so that both see one bench; otherwise it lies in
-// the user's own local application data, HASH taken from the machine file's path.
+// The file that holds a machine's state. Under Wine, with a state folder of the Unix
+// system (the driver layer takes it from the Unix environment by the rule of Linux),
+// it is the file a Linux process of the same user on the same machine file uses,
+// tarvex-sim-HASH there with HASH taken from the machine file's Unix path, so that
+// both see one bench; otherwise it lies in the user's own local application data,
+// HASH taken from the machine file's path.
 std::string SharedStatePath(const std::string& stateDir, const std::string& machinePath) {
     std::string unixPath;
-    if (!stateDir.empty() && stateDir[0] == '/' && UnixPath(machinePath, unixPath)) {
-        const std::string path = DosPath((stateDir + SharedStateFileName('/', unixPath)).c_str());
-        if (!path.empty()) return path;
+    if (!stateDir.empty() && stateDir[0] == '/' &&
+        tarvexfile::UnixPathUnderWine(Wide(machinePath), unixPath)) {
+        const std::wstring path =
+            tarvexfile::WindowsPathUnderWine(stateDir + SharedStateFileName('/', unixPath));
+        if (!path.empty()) return Narrow(path.c_str());
     }
     wchar_t folder[MAX_PATH];
     const DWORD n = GetEnvironmentVariableW(L"LOCALAPPDATA", folder, MAX_PATH);
@@ -149,8 +126,9 @@ void* MapPrivateState(size_t size, std::string& why) {
     return p;
 }
 
-// The folder is held open, and may be neither renamed nor removed while it is, so
-// that the names in it stay where they were checked.
+// The folder is made when absent (a user's cache folder, say), open to this user
+// alone as on Linux. It is held open, and may be neither renamed nor removed while
+// it is, so that the names in it stay where they were checked.
 bool OpenStateFolder(const std::string& path, StateFolder& folder, std::string& error) {
     UserOnly userOnly;
     if (userOnly.attributes() == nullptr) {
@@ -160,6 +138,12 @@ bool OpenStateFolder(const std::string& path, StateFolder& folder, std::string& 
     }
     const size_t separator = path.find_last_of("\\/");
     const std::string name = separator == std::string::npos ? "." : path.substr(0, separator);
+    const std::string shown = tarvexmsg::Echo(name, tarvexmsg::kMostPathBytes);
+    if (CreateDirectoryW(Wide(name).c_str(), userOnly.attributes()) == 0 &&
+        GetLastError() != ERROR_ALREADY_EXISTS) {
+        error = "cannot make the folder for shared state " + shown + ": " + LastError();
+        return false;
+    }
     const HANDLE handle = CreateFileW(
         Wide(name).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
@@ -169,8 +153,7 @@ bool OpenStateFolder(const std::string& path, StateFolder& folder, std::string& 
     if (!opened || GetFileInformationByHandle(handle, &info) == 0 ||
         (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
         (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-        error = "the folder for shared state " + tarvexmsg::Echo(name, tarvexmsg::kMostPathBytes) +
-                " is not a folder";
+        error = "the folder for shared state " + shown + " is not a folder";
         return false;
     }
     folder.path = path;

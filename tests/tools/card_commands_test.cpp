@@ -196,14 +196,20 @@ TEST_F(CardCommands, SimDrivesTheMachineFromOutside) {
     EXPECT_EQ(Tarvex("sim inputs 0 J8 1 2 3").status, 0);
     EXPECT_EQ(Tarvex("get 0 2PA 2PB 2PC").out, "0x01 0x02 0x03\n");
     const Output show = Tarvex("sim show");
+    EXPECT_EQ(show.out.rfind("state " + tarvexsim::SharedStatePath(runtime, machine) + "\n", 0), 0)
+        << "the state file first: " << show.out;
     EXPECT_NE(show.out.find("0 494f 02:00.0 direction=0x77 status=0x02 latches=00,00,00,00,00,00 "
                             "ports=5a,a5,0f,01,02,03 inputs=5a,a5,0f,01,02,03"),
               std::string::npos)
         << show.out;
+    const Output alone =
+        Shell("TARVEX_SIM='" + machine + "' TARVEX_SIM_STATE=private '" TARVEX_BINARY "' sim show");
+    EXPECT_EQ(alone.out.rfind("state private\n", 0), 0) << alone.out;
     const Output json = Tarvex("sim show --json");
     EXPECT_NE(json.out.find("\"id\": 0, \"kind\": \"494f\", \"address\": \"02:00.0\""),
               std::string::npos)
         << json.out;
+    EXPECT_EQ(json.out.find("state"), std::string::npos) << "the JSON holds the cards alone";
     const Output trace = Tarvex("sim trace");
     EXPECT_NE(trace.out.find(" 0 load 0x00c 0x01"), std::string::npos) << "get read 2PA at 4 x 3";
     EXPECT_EQ(Tarvex("sim reset").status, 0);

@@ -8,6 +8,7 @@
 
 #include "card_access.h"
 #include "cli.h"
+#include "echo.h"
 #include "poll_clock.h"
 #include "sim_commands.h"
 #include "simulator.h"
@@ -31,8 +32,11 @@ void Help() {
         "                                of connector 1 (J6) or 2 (J8) of the card with ID CARD\n"
         "                                (0-255)\n"
         "  reset                         every card back to power-on state\n"
-        "  show [--json]                 each card's registers, lines and counters, one line\n"
-        "                                per card: ID KIND BB:DD.F key=value...\n"
+        "  show [--json]                 first 'state FILE', the file that holds the bench's\n"
+        "                                state ('state private' for state of this process\n"
+        "                                alone), then each card's registers, lines and\n"
+        "                                counters, one line per card: ID KIND BB:DD.F\n"
+        "                                key=value... (--json: the cards alone)\n"
         "  capture [--output FILE]       this PC's PCI functions as a machine file: through\n"
         "                                the driver layer, with each card's ID where its\n"
         "                                window maps (without root, 64 bytes a function)\n"
@@ -70,6 +74,13 @@ std::string Bytes(const std::array<uint8_t, 6>& bytes, const char* separator, bo
 
 int Show(tarvexsim::Machine& m, bool json) {
     const auto& cards = m.desc().cards;
+    // Where the state lies, so that a user can tell whether two programs share it.
+    if (!json) {
+        const std::string state = m.StatePath();
+        std::printf("state %s\n", state.empty()
+                                      ? "private"
+                                      : tarvexmsg::Echo(state, tarvexmsg::kMostPathBytes).c_str());
+    }
     if (json) std::printf("[");
     for (size_t i = 0; i < cards.size(); ++i) {
         const tarvexsim::CardDesc& c = cards[i];
