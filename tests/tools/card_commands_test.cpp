@@ -290,9 +290,9 @@ TEST_F(CardCommands, MonitorEndsWithinItsDuration) {
 }
 
 // A card that goes away while it is watched ends the monitor with a message and
-// status 3, and no change line for the all ones read: the card whose ports read
-// 0x5a turns to 0xff, which is checked at once; the one whose ports already read
-// 0xff is caught by the check every 100 ms.
+// status 3, and no change line for what its port reads then: the port that read
+// 0x5a turns to 0xff, a change, which is checked before it is told; the one that
+// already read 0xff is caught by the check every 100 ms.
 TEST_F(CardCommands, MonitorEndsWhenTheCardGoesAway) {
     Use(TARVEX_DEMO_MACHINE);
     const std::string vcd = (dir / "ports.vcd").string();

@@ -33,9 +33,9 @@ void Help() {
         "\n"
         "SECONDS counts from the start. Directions are left as they are.\n"
         "\n"
-        "Every 100 ms, and before telling a change to 0xff, it checks that the card is\n"
-        "still there: its function still on the PCI bus with the card's IDs. A card\n"
-        "that is gone or no longer answers ends it with a message and exit status 3.\n"
+        "Every 100 ms, and before telling a change, it checks that the card is still\n"
+        "there: its function still on the PCI bus with the card's IDs. A card that is\n"
+        "gone or no longer answers ends it with a message and exit status 3.\n"
         "\n"
         "Options, anywhere before '--':\n"
         "  -i, --interval MS    milliseconds between two reads (default 10; at most an\n"
@@ -63,8 +63,8 @@ uint64_t NowNs() {
 constexpr uint64_t kMaxIntervalMs = 3600000;     // an hour
 constexpr double kMaxDurationS = 365 * 86400.0;  // a year
 
-// How often the card's presence is checked: a read of its configuration space costs
-// more than the poll itself, and a card seldom goes away.
+// How often the card's presence is checked when nothing changes: a read of its
+// configuration space costs more than the poll itself, and a card seldom goes away.
 constexpr uint64_t kCheckEveryNs = 100000000;  // 100 ms
 
 // The exit status when the card went away while it was watched.
@@ -181,14 +181,15 @@ int Sample(const Watch& w, std::vector<uint8_t>& values, Dump& dump) {
             return Error("monitor: the simulated bench is gone: %s", ZynDrvXLastError());
         const uint64_t at = NowNs() - start;
         if (w.duration > 0 && at >= end) break;
-        bool allOnes = false;
+        bool changed = false;
         for (size_t i = 0; i < w.regs.size(); ++i) {
             now[i] = static_cast<uint8_t>(Ortex_in2(w.id, w.regs[i]));
-            allOnes = allOnes || (now[i] == 0xFF && values[i] != 0xFF);
+            changed = changed || now[i] != values[i];
         }
-        // A read of a card that went away gives what the bus gives, all ones on PCI,
-        // which the library cannot tell from a value.
-        if (allOnes || at - checked >= kCheckEveryNs) {
+        // A read of a card that went away gives what the bus gives (all ones on PCI,
+        // 0 under QEMU), which the library cannot tell from a value: a change is told
+        // only once the card is known to be there still.
+        if (changed || at - checked >= kCheckEveryNs) {
             checked = at;
             if (const std::string absence = CardAbsence(w.id, card); !absence.empty()) {
                 Error("%s", absence.c_str());
