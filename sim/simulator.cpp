@@ -275,6 +275,12 @@ CardSnapshot Snapshot(const CardModel& model, uint64_t state, uint64_t inputs) {
 CardSnapshot Machine::Card(size_t card) const {
     const SharedCard& s = impl_->state.load()->card(card);
     CardSnapshot snap = Snapshot(impl_->cards[card].model, s.state.load(), s.inputs.load());
+    if (s.presence.load() != kCardPresent) {
+        // A card that is not there keeps its latches, but every load reads all ones.
+        snap.ports.fill(0xFF);
+        snap.direction = 0xFF;
+        snap.status = 0xFF;
+    }
     snap.counters = {s.accesses.load(), s.stray.load(), s.violations.load()};
     return snap;
 }

@@ -342,7 +342,10 @@ TEST_F(SimCard, ACardThatGoesAwayAnswersAsTheBusWould) {
         EXPECT_EQ(Read(kLoopCard, 1), 0xFF) << "the latch is not read";
         EXPECT_EQ(Read(kLoopCard, 6), 0xFF) << "nor the ID bits";
         Write(kLoopCard, 1, 0x11);
-        EXPECT_EQ(machine->Card(kLoopCard).latches[1], 0x99) << "a store changes nothing";
+        const tarvexsim::CardSnapshot shown = machine->Card(kLoopCard);
+        EXPECT_EQ(shown.latches[1], 0x99) << "a store changes nothing";
+        EXPECT_EQ(shown.ports[1], 0xFF) << "the snapshot reads as a load does";
+        EXPECT_EQ(shown.direction, 0xFF);
         EXPECT_EQ(machine->Presence(kLevelsCard), tarvexsim::kCardPresent);
         EXPECT_EQ(Read(kLevelsCard, 6) & 0x88, 0x08) << "the other card still answers";
 

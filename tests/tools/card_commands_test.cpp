@@ -300,13 +300,23 @@ TEST_F(CardCommands, MonitorEndsWhenTheCardGoesAway) {
         const char* how;
         const char* card;
         const char* err;
+        const char* shown;     // by sim show: the card's line, to its counters
+        const char* presence;  // ... and at its end
     } cases[] = {
-        {"unplug", "2", "tarvex: card 2 at 01:00.0 is gone: its function left the PCI bus\n"},
-        {"unplug", "0", "tarvex: card 0 at 02:00.0 is gone: its function left the PCI bus\n"},
+        {"unplug", "2", "tarvex: card 2 at 01:00.0 is gone: its function left the PCI bus\n",
+         "\n2 0101 01:00.0 direction=0xff status=0xff latches=00,00,00,00,00,00 "
+         "ports=ff,ff,ff,ff,ff,ff inputs=ff,ff,ff,ff,ff,ff ",
+         "unplugged"},
+        {"unplug", "0", "tarvex: card 0 at 02:00.0 is gone: its function left the PCI bus\n",
+         "\n0 494f 02:00.0 direction=0xff status=0xff latches=00,00,00,00,00,00 "
+         "ports=ff,ff,ff,ff,ff,ff inputs=5a,a5,0f,ff,00,81 ",
+         "unplugged"},
         {"fail", "2",
-         "tarvex: card 2 at 01:00.0 no longer answers: its configuration space reads all ones\n"},
+         "tarvex: card 2 at 01:00.0 no longer answers: its configuration space reads all ones\n",
+         "\n2 0101 01:00.0 direction=0xff status=0xff ", "not-answering"},
         {"fail", "0",
-         "tarvex: card 0 at 02:00.0 no longer answers: its configuration space reads all ones\n"},
+         "tarvex: card 0 at 02:00.0 no longer answers: its configuration space reads all ones\n",
+         "\n0 494f 02:00.0 direction=0xff status=0xff ", "not-answering"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("sim ") + c.how + " " + c.card);
@@ -327,6 +337,10 @@ TEST_F(CardCommands, MonitorEndsWhenTheCardGoesAway) {
         EXPECT_EQ(monitor.err, c.err);
         EXPECT_EQ(monitor.out, "");
         EXPECT_LT(took.count(), 5) << "room for a loaded machine and AddressSanitizer";
+        const std::string shown = "\n" + Tarvex("sim show").out;
+        EXPECT_NE(shown.find(c.shown), std::string::npos) << shown;
+        EXPECT_NE(shown.find(std::string(" presence=") + c.presence + "\n"), std::string::npos)
+            << shown;
         std::ifstream in(vcd);
         const std::string text{std::istreambuf_iterator<char>(in),
                                std::istreambuf_iterator<char>()};

@@ -64,6 +64,17 @@ const char* Kind(const tarvexsim::CardDesc& c) {
     return TarvexKindName(c.kind);
 }
 
+const char* PresenceName(tarvexsim::CardPresence presence) {
+    switch (presence) {
+        case tarvexsim::kCardUnplugged:
+            return "unplugged";
+        case tarvexsim::kCardNotAnswering:
+            return "not-answering";
+        default:
+            return "present";
+    }
+}
+
 // The bytes in decimal for JSON, else as two hexadecimal digits each.
 std::string Bytes(const std::array<uint8_t, 6>& bytes, const char* separator, bool decimal) {
     std::string out;
@@ -88,23 +99,25 @@ int Show(tarvexsim::Machine& m, bool json) {
             std::printf(
                 "%s\n  {\"id\": %d, \"kind\": \"%s\", \"address\": \"%s\", \"direction\": %u, "
                 "\"status\": %u, \"latches\": [%s], \"ports\": [%s], \"inputs\": [%s], "
-                "\"accesses\": %llu, \"stray\": %llu, \"violations\": %llu}",
+                "\"accesses\": %llu, \"stray\": %llu, \"violations\": %llu, \"presence\": \"%s\"}",
                 i == 0 ? "" : ",", c.cardId, Kind(c), address, s.direction, s.status,
                 Bytes(s.latches, ", ", true).c_str(), Bytes(s.ports, ", ", true).c_str(),
                 Bytes(s.inputs, ", ", true).c_str(),
                 static_cast<unsigned long long>(s.counters.accesses),
                 static_cast<unsigned long long>(s.counters.stray),
-                static_cast<unsigned long long>(s.counters.violations));
+                static_cast<unsigned long long>(s.counters.violations),
+                PresenceName(m.Presence(i)));
         } else {
             std::printf(
                 "%d %s %s direction=0x%02x status=0x%02x latches=%s ports=%s inputs=%s "
-                "accesses=%llu stray=%llu violations=%llu\n",
+                "accesses=%llu stray=%llu violations=%llu presence=%s\n",
                 c.cardId, Kind(c), address, s.direction, s.status,
                 Bytes(s.latches, ",", false).c_str(), Bytes(s.ports, ",", false).c_str(),
                 Bytes(s.inputs, ",", false).c_str(),
                 static_cast<unsigned long long>(s.counters.accesses),
                 static_cast<unsigned long long>(s.counters.stray),
-                static_cast<unsigned long long>(s.counters.violations));
+                static_cast<unsigned long long>(s.counters.violations),
+                PresenceName(m.Presence(i)));
         }
     }
     if (json) std::printf("%s]\n", cards.empty() ? "" : "\n");
