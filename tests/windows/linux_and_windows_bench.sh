@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A Linux process and a Windows process on one machine file see one bench: input
 # levels that Linux's `tarvex sim inputs` sets are what Windows' `tarvex.exe get`
-# reads, and the other way round. The machine file is a copy of its own, so that
+# reads, and the other way round, and a card that Linux unplugs is gone for both. The machine file is a copy of its own, so that
 # its state is new, and both sides take the same private state folder from
 # XDG_RUNTIME_DIR, which Wine passes on to Windows programs.
 # Usage: linux_and_windows_bench.sh LINUX_TARVEX WINDOWS_TARVEX MACHINE_FILE
@@ -36,6 +36,14 @@ run_windows dir 2 1 out
 "$linux" set 2 1PA 0x5a
 expect "Windows reads Linux's output through the cable" "$(run_windows get 2 2PA)" "0x5a"
 expect "and the direction both set" "$(run_windows sim show | awk '$1 == 2 {print $4}')" "direction=0xf0"
+
+# A card that Linux unplugs is gone for Windows too, until a reset.
+"$linux" sim unplug 2
+expect "Windows lists the card no more" "$(run_windows list)" "0 494f 02:00.0 0xfdfff000"
+expect "and shows it unplugged" "$(run_windows sim show | awk '$1 == 2 {print $NF}')" \
+    "presence=unplugged"
+run_windows sim reset
+expect "Linux lists it again after Windows' reset" "$("$linux" list | cut -d' ' -f1 | tr '\n' ' ')" "0 2 "
 
 [ -n "$(ls "$work/runtime"/tarvex-sim-* 2>/dev/null)" ] || { echo "linux_and_windows_bench: no state in the runtime folder" >&2; failures=$((failures + 1)); }
 [ "$failures" -eq 0 ] || exit 1
