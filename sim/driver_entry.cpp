@@ -67,7 +67,8 @@ uint32_t Functions(uint16_t* functions, uint32_t capacity) {
     if (s_machine == nullptr) return 0;
     std::vector<uint16_t> listed;
     for (const FunctionDesc& f : s_machine->desc().functions)
-        listed.push_back(static_cast<uint16_t>(f.address.bus << 8 | f.address.devfn()));
+        if (s_machine->HasFunction(f.address.bus, f.address.device, f.address.function))
+            listed.push_back(static_cast<uint16_t>(f.address.bus << 8 | f.address.devfn()));
     std::sort(listed.begin(), listed.end());
     for (size_t i = 0; i < listed.size() && i < capacity; ++i) functions[i] = listed[i];
     return static_cast<uint32_t>(listed.size());

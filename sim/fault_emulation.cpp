@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "fault_emulation_os.h"
+#include "simulator.h"
 #include "tarvex_card.h"
 #include "tarvex_mmio.h"
 #include "trace.h"
@@ -123,11 +124,17 @@ uint8_t EmulateAccess(uint32_t cardIndex, uint32_t offset, bool store, uint8_t v
 
     const uint64_t inputs = shared.inputs.load(std::memory_order_acquire);
     uint64_t old = shared.state.load(std::memory_order_acquire);
-    Access access = store ? ModelStore(card.model, old, inputs, offset, value)
-                          : ModelLoad(card.model, old, inputs, offset);
-    while (store &&
-           !shared.state.compare_exchange_weak(old, access.state, std::memory_order_acq_rel))
-        access = ModelStore(card.model, old, inputs, offset, value);
+    Access access{};
+    if (shared.presence.load(std::memory_order_acquire) != kCardPresent) {
+        // Nothing takes the access: a load reads all ones, a store changes nothing.
+        access = {old, 0xFF, false};
+    } else {
+        access = store ? ModelStore(card.model, old, inputs, offset, value)
+                       : ModelLoad(card.model, old, inputs, offset);
+        while (store &&
+               !shared.state.compare_exchange_weak(old, access.state, std::memory_order_acq_rel))
+            access = ModelStore(card.model, old, inputs, offset, value);
+    }
 
     // Kind 2: the gap between the end of the card's last access and the start of this
     // one, less the kernel's part of emulating an access: the smallest round trip

@@ -11,12 +11,13 @@
 #include "card_model.h"
 #include "echo.h"
 #include "shared_state_os.h"
+#include "simulator.h"
 
 namespace tarvexsim {
 namespace {
 
 constexpr uint64_t kReady = 0x5441525645585349;  // "TARVEXSI"
-constexpr uint32_t kLayoutVersion = 1;
+constexpr uint32_t kLayoutVersion = 2;
 constexpr uint32_t kTraceCapacity = SharedState::kTraceCapacity;
 // Another process may make, replace or remove the file between two steps here;
 // each attempt after the first follows another process's success.
@@ -25,7 +26,7 @@ constexpr int kOpenAttempts = 8;
 static_assert(sizeof(SharedHeader) == 32 && offsetof(SharedHeader, fingerprint) == 8 &&
                   offsetof(SharedHeader, traceNext) == 24,
               "the shared header has one layout on every system");
-static_assert(sizeof(SharedCard) == 48 && sizeof(TraceSlot) == 24,
+static_assert(sizeof(SharedCard) == 56 && sizeof(TraceSlot) == 24,
               "the shared cards and trace have one layout on every system");
 
 size_t Align(size_t n) {
@@ -99,6 +100,7 @@ void SharedState::PowerOn(const MachineDesc& machine) const {
         c.accesses.store(0);
         c.stray.store(0);
         c.violations.store(0);
+        c.presence.store(kCardPresent);
     }
 }
 

@@ -28,6 +28,7 @@ struct SharedCard {
     std::atomic<uint64_t> accesses;
     std::atomic<uint64_t> stray;
     std::atomic<uint64_t> violations;
+    std::atomic<uint64_t> presence;  // a CardPresence; power-on makes it kPresent
 };
 
 // One trace entry under a per-slot sequence lock: `sequence` is odd while written

@@ -28,6 +28,7 @@ struct Machine::Impl {
     MachineDesc desc;
     MachineOptions options;
     std::map<PciAddress, ConfigSpace> config;
+    std::map<PciAddress, size_t> cardAt;  // index in desc.cards
     std::vector<EmulatedCard> cards;
     std::vector<uint8_t*> windows;  // per card, null until first mapped
     // The bench's state, and every one this process was attached to before: those
@@ -36,6 +37,13 @@ struct Machine::Impl {
     std::atomic<const SharedState*> state{nullptr};
     std::optional<tarvexreg::Registry>
         registry;  // from the .reg file at load, else generated when first asked
+
+    // The presence of the card at `address`; a function that is no card is always there.
+    CardPresence PresenceAt(const PciAddress& address) const {
+        const auto it = cardAt.find(address);
+        if (it == cardAt.end()) return kCardPresent;
+        return static_cast<CardPresence>(state.load()->card(it->second).presence.load());
+    }
 };
 
 namespace {
@@ -142,6 +150,7 @@ Machine* Machine::Load(const std::string& path, const MachineOptions& options, s
     for (const FunctionDesc& f : impl->desc.functions)
         impl->config[f.address] = BuildConfigSpace(f);
     for (const CardDesc& c : impl->desc.cards) {
+        impl->cardAt[c.function.address] = impl->cards.size();
         EmulatedCard e{};
         e.model = {c.cardId, c.connectors[0].loopback};
         e.kind = c.kind;
@@ -182,7 +191,8 @@ const tarvexreg::Registry& Machine::registry() const {
 }
 
 bool Machine::HasFunction(uint8_t bus, uint8_t device, uint8_t function) const {
-    return impl_->config.count(PciAddress{bus, device, function}) != 0;
+    const PciAddress address{bus, device, function};
+    return impl_->config.count(address) != 0 && impl_->PresenceAt(address) != kCardUnplugged;
 }
 
 bool Machine::ConfigRead(uint8_t bus, uint8_t device, uint8_t function, uint16_t offset,
@@ -196,16 +206,23 @@ bool Machine::ConfigRead(uint8_t bus, uint8_t device, uint8_t function, uint16_t
         error = "configuration offset " + Hex(offset) + " is not a multiple of 4";
         return false;
     }
-    const auto it = impl_->config.find(PciAddress{bus, device, function});
-    if (it == impl_->config.end()) {
+    const PciAddress address{bus, device, function};
+    const auto it = impl_->config.find(address);
+    const CardPresence presence = impl_->PresenceAt(address);
+    if (it == impl_->config.end() || presence == kCardUnplugged) {
         error = "no PCI function " + FunctionName(bus, device, function) +
-                " in the simulated machine " + impl_->desc.path;
+                " in the simulated machine " + impl_->desc.path +
+                (it != impl_->config.end() ? " (its card was unplugged)" : "");
         return false;
     }
     if (offset + 4u > it->second.size()) {
         error = "configuration offset " + Hex(offset) + " is beyond the end of the " +
                 "configuration space of " + FunctionName(bus, device, function) + " (256 bytes)";
         return false;
+    }
+    if (presence == kCardNotAnswering) {
+        value = 0xFFFFFFFF;
+        return true;
     }
     const ConfigSpace& c = it->second;
     value = uint32_t{c[offset]} | uint32_t{c[offset + 1u]} << 8 | uint32_t{c[offset + 2u]} << 16 |
@@ -225,6 +242,13 @@ uint8_t* Machine::Map(uint64_t length, uint64_t physAddr, std::string& error) {
                     FunctionName(c.function.address.bus, c.function.address.device,
                                  c.function.address.function) +
                     " (" + Hex(c.bar0) + "-" + Hex(c.bar0 + c.windowLength - 1) + ")";
+            return nullptr;
+        }
+        if (impl_->PresenceAt(c.function.address) == kCardUnplugged) {
+            error = "cannot map BAR0 of the card at " +
+                    FunctionName(c.function.address.bus, c.function.address.device,
+                                 c.function.address.function) +
+                    ": the card was unplugged";
             return nullptr;
         }
         if ((impl_->config.at(c.function.address)[PCICFG_COMMAND] & PCICFG_COMMAND_MEMORY) == 0) {
@@ -287,6 +311,12 @@ CardSnapshot Snapshot(const CardModel& model, uint64_t state, uint64_t inputs) {
 CardSnapshot Machine::Card(size_t card) const {
     const SharedCard& s = impl_->state.load()->card(card);
     CardSnapshot snap = Snapshot(impl_->cards[card].model, s.state.load(), s.inputs.load());
+    if (s.presence.load() != kCardPresent) {
+        // A card that is not there keeps its latches, but every load reads all ones.
+        snap.ports.fill(0xFF);
+        snap.direction = 0xFF;
+        snap.status = 0xFF;
+    }
     snap.counters = {s.accesses.load(), s.stray.load(), s.violations.load()};
     return snap;
 }
@@ -315,6 +345,16 @@ bool Machine::SetInputs(size_t card, int connector, const std::array<uint8_t, 3>
 
 void Machine::PowerOn() {
     impl_->state.load()->PowerOn(impl_->desc);
+}
+
+bool Machine::SetPresence(size_t card, CardPresence presence) {
+    if (card >= impl_->cards.size()) return false;
+    impl_->state.load()->card(card).presence.store(presence);
+    return true;
+}
+
+CardPresence Machine::Presence(size_t card) const {
+    return static_cast<CardPresence>(impl_->state.load()->card(card).presence.load());
 }
 
 std::vector<TraceEntry> Machine::Trace(uint64_t from) const {

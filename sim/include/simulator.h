@@ -31,6 +31,17 @@ struct CardCounters {
     uint64_t violations = 0;  // kind 2: accesses sooner than the card allows
 };
 
+// Whether a card is there for the machine's programs. Power-on puts every card back.
+enum CardPresence : uint64_t {
+    kCardPresent = 0,
+    // Its function has left the bus: configuration reads find no function there,
+    // the function list leaves it out and its window cannot be mapped again.
+    kCardUnplugged = 1,
+    // It is there but answers nothing: configuration space and registers read all
+    // ones, as a PCI bus gives for a read that no device takes.
+    kCardNotAnswering = 2,
+};
+
 // One card as it stands, read without touching its registers.
 struct CardSnapshot {
     std::array<uint8_t, 6> latches{};
@@ -94,8 +105,14 @@ class TARVEXSIM_API Machine {
     // False when there is no such card or connector.
     bool SetInputs(size_t card, int connector, const std::array<uint8_t, 3>& levels);
 
-    // Every card back to power-on state and input levels, its counters at zero.
+    // Every card back to power-on state and input levels, its counters at zero, and
+    // present.
     void PowerOn();
+
+    // For every process on the machine, until power-on. False when there is no such
+    // card.
+    bool SetPresence(size_t card, CardPresence presence);
+    CardPresence Presence(size_t card) const;
 
     std::vector<TraceEntry> Trace(uint64_t from = 0) const;
     uint64_t TraceNext() const;  // the number the next access will get

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <getopt.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,11 +40,20 @@ void Help() {
         "\n"
         "QEMU's guest memory must be shared (-object memory-backend-memfd,...,share=on).\n"
         "\n"
+        "SIGUSR1 makes every card stop answering: their sockets are closed, as the end of\n"
+        "this program would close them, while QEMU runs on.\n"
+        "\n"
         "  -m, --machine FILE  the machine file whose [[card]] entries are served\n"
         "  -t, --trace FILE    write every access of a card's window, one line each:\n"
         "                      CARD load|store OFFSET WIDTH VALUE\n"
         "  -h, --help          show this help and exit\n",
         kFirstDescriptor, kFirstDescriptor);
+}
+
+volatile sig_atomic_t g_stopAnswering = 0;
+
+void StopAnswering(int) {
+    g_stopAnswering = 1;
 }
 
 bool ReadAll(int fd, void* data, size_t size) {
@@ -210,6 +220,11 @@ int main(int argc, char** argv) {
         theirs.push_back(pair[1]);
         cards.emplace_back(*machine, i, trace.get());
     }
+    // A card whose server has died is a card that stops answering, which tests
+    // make so without ending QEMU's parent.
+    struct sigaction stop {};
+    stop.sa_handler = StopAnswering;
+    ::sigaction(SIGUSR1, &stop, nullptr);
     const pid_t qemu = StartQemu(argv + optind, theirs);
     for (int fd : theirs) ::close(fd);
     if (qemu < 0) {
@@ -223,6 +238,12 @@ int main(int argc, char** argv) {
         int status;
         if (::waitpid(qemu, &status, WNOHANG) == qemu)
             return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if (g_stopAnswering != 0) {
+            for (pollfd& p : polled) {
+                if (p.fd >= 0) ::close(p.fd);
+                p.fd = -1;
+            }
+        }
         if (::poll(polled.data(), polled.size(), 100) <= 0) continue;
         for (size_t i = 0; i < polled.size(); ++i) {
             if (polled[i].fd < 0 || polled[i].revents == 0) continue;

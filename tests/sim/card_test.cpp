@@ -14,6 +14,7 @@
 #include "simulator.h"
 #include "tarvex_mmio.h"
 #include "zyndrvx.h"
+#include "zyndrvx_ext.h"
 
 #if !defined(_WIN32)
 #include <pthread.h>
@@ -300,6 +301,62 @@ TEST_F(SimCard, MappingOutsideTheCardsIsRefused) {
         EXPECT_NE(std::string(ZynDrvXLastError()).find(c.message), std::string::npos)
             << ZynDrvXLastError();
     }
+}
+
+// A card unplugged or no longer answering, as the driver layer and a register access
+// see it, for every process on the bench until power-on.
+TEST_F(SimCard, ACardThatGoesAwayAnswersAsTheBusWould) {
+    const struct {
+        tarvexsim::CardPresence presence;
+        bool configReads;  // the function is still there to read
+        uint8_t listed;    // functions the layer lists of the six
+        bool maps;
+    } cases[] = {
+        {tarvexsim::kCardUnplugged, false, 5, false},
+        {tarvexsim::kCardNotAnswering, true, 6, true},
+    };
+    const MapRequest request{0x400000, kCards[kLoopCard].bar0};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.presence));
+        machine->PowerOn();
+        Write(kLoopCard, 6, 0x00);
+        Write(kLoopCard, 1, 0x99);
+        ASSERT_TRUE(machine->SetPresence(kLoopCard, c.presence));
+        EXPECT_EQ(machine->Presence(kLoopCard), c.presence);
+
+        uint32_t ids = 0x12345678;
+        EXPECT_EQ(PciCfgRead(1, 0, 0, 0, &ids) != 0, c.configReads) << ZynDrvXLastError();
+        if (c.configReads) {
+            EXPECT_EQ(ids, 0xFFFFFFFFu);
+        } else {
+            EXPECT_EQ(ids, 0x12345678u);
+            EXPECT_EQ(ZynDrvXLastErrorNoFunction(), 1);
+            EXPECT_NE(std::string(ZynDrvXLastError()).find("its card was unplugged"),
+                      std::string::npos)
+                << ZynDrvXLastError();
+        }
+        uint16_t functions[8];
+        EXPECT_EQ(ZynDrvXFunctions(functions, 8), c.listed);
+        EXPECT_EQ(MapPhysToLin(&request) != nullptr, c.maps) << ZynDrvXLastError();
+
+        EXPECT_EQ(Read(kLoopCard, 1), 0xFF) << "the latch is not read";
+        EXPECT_EQ(Read(kLoopCard, 6), 0xFF) << "nor the ID bits";
+        Write(kLoopCard, 1, 0x11);
+        const tarvexsim::CardSnapshot shown = machine->Card(kLoopCard);
+        EXPECT_EQ(shown.latches[1], 0x99) << "a store changes nothing";
+        EXPECT_EQ(shown.ports[1], 0xFF) << "the snapshot reads as a load does";
+        EXPECT_EQ(shown.direction, 0xFF);
+        EXPECT_EQ(machine->Presence(kLevelsCard), tarvexsim::kCardPresent);
+        EXPECT_EQ(Read(kLevelsCard, 6) & 0x88, 0x08) << "the other card still answers";
+
+        machine->PowerOn();
+        EXPECT_EQ(machine->Presence(kLoopCard), tarvexsim::kCardPresent);
+        EXPECT_EQ(PciCfgRead(1, 0, 0, 0, &ids), 1) << ZynDrvXLastError();
+        EXPECT_EQ(ids, 0x0101534Eu);
+        EXPECT_EQ(ZynDrvXFunctions(functions, 8), 6u);
+        EXPECT_EQ(Read(kLoopCard, 6), 0xF7) << "power-on puts the card back";
+    }
+    EXPECT_FALSE(machine->SetPresence(99, tarvexsim::kCardUnplugged));
 }
 
 // The trace holds the last 65 536 accesses: after more, the oldest it still holds is

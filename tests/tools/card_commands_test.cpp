@@ -296,6 +296,68 @@ TEST_F(CardCommands, MonitorEndsWithinItsDuration) {
     }
 }
 
+// A card that goes away while it is watched ends the monitor with a message and
+// status 3, and no change line for what its port reads then: the port that read
+// 0x5a turns to 0xff, a change, which is checked before it is told; the one that
+// already read 0xff is caught by the check every 100 ms.
+TEST_F(CardCommands, MonitorEndsWhenTheCardGoesAway) {
+    Use(TARVEX_DEMO_MACHINE);
+    const std::string vcd = (dir / "ports.vcd").string();
+    const struct {
+        const char* how;
+        const char* card;
+        const char* err;
+        const char* shown;     // by sim show: the card's line, to its counters
+        const char* presence;  // ... and at its end
+    } cases[] = {
+        {"unplug", "2", "tarvex: card 2 at 01:00.0 is gone: its function left the PCI bus\n",
+         "\n2 0101 01:00.0 direction=0xff status=0xff latches=00,00,00,00,00,00 "
+         "ports=ff,ff,ff,ff,ff,ff inputs=ff,ff,ff,ff,ff,ff ",
+         "unplugged"},
+        {"unplug", "0", "tarvex: card 0 at 02:00.0 is gone: its function left the PCI bus\n",
+         "\n0 494f 02:00.0 direction=0xff status=0xff latches=00,00,00,00,00,00 "
+         "ports=ff,ff,ff,ff,ff,ff inputs=5a,a5,0f,ff,00,81 ",
+         "unplugged"},
+        {"fail", "2",
+         "tarvex: card 2 at 01:00.0 no longer answers: its configuration space reads all ones\n",
+         "\n2 0101 01:00.0 direction=0xff status=0xff ", "not-answering"},
+        {"fail", "0",
+         "tarvex: card 0 at 02:00.0 no longer answers: its configuration space reads all ones\n",
+         "\n0 494f 02:00.0 direction=0xff status=0xff ", "not-answering"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("sim ") + c.how + " " + c.card);
+        ASSERT_EQ(Tarvex("sim reset").status, 0);
+        fs::remove(vcd);
+        Output monitor;
+        std::thread watch([&] {
+            monitor = Tarvex("monitor --duration 20 --vcd '" + vcd + "' " + c.card + " 2PA");
+        });
+        for (int i = 0; i < 100 && !fs::exists(vcd); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const auto gone = std::chrono::steady_clock::now();
+        EXPECT_EQ(Tarvex(std::string("sim ") + c.how + " " + c.card).status, 0);
+        watch.join();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - gone;
+        EXPECT_EQ(monitor.status, 3) << monitor.err;
+        EXPECT_EQ(monitor.err, c.err);
+        EXPECT_EQ(monitor.out, "");
+        EXPECT_LT(took.count(), 5) << "room for a loaded machine and AddressSanitizer";
+        const std::string shown = "\n" + Tarvex("sim show").out;
+        EXPECT_NE(shown.find(c.shown), std::string::npos) << shown;
+        EXPECT_NE(shown.find(std::string(" presence=") + c.presence + "\n"), std::string::npos)
+            << shown;
+        std::ifstream in(vcd);
+        const std::string text{std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>()};
+        EXPECT_NE(text.find("$end\n"), std::string::npos) << "the dump is closed whole\n" << text;
+    }
+    ASSERT_EQ(Tarvex("sim reset").status, 0);
+    EXPECT_EQ(Tarvex("list").out, "0 494f 02:00.0 0xfdfff000\n2 0101 01:00.0 0xfd000000\n")
+        << "power-on puts every card back";
+}
+
 // --count N ends after exactly N change lines, also when one poll sees several ports
 // change: here another process changes all three ports of J8 at once.
 TEST_F(CardCommands, MonitorEndsAfterExactlyCountChanges) {
@@ -420,6 +482,10 @@ TEST_F(CardCommands, ErrorsSayWhy) {
          "tarvex: cannot write standard output: No space left on device"},
         {"", "sim show extra", 2, "show takes no arguments, not 'extra'"},
         {"", "sim trace extra args", 2, "trace takes no arguments, not 'extra'"},
+        {"", "sim unplug", 2, "expected unplug CARD"},
+        {"", "sim fail 0 2", 2, "expected fail CARD"},
+        {"", "sim unplug 4", 2, "CARD must be a card ID from 0 to 3, not '4'"},
+        {"", "sim fail 3", 1, "tarvex: the simulated machine has no card with ID 3\n"},
         {"", "sim show --follow", 2, "--follow belongs to 'sim trace'"},
         {"", "sim trace --json", 2, "--json belongs to 'sim show'"},
         {"", "sim trace --vcd /dev/full", 1, "cannot write /dev/full: No space left on device"},

@@ -11,14 +11,28 @@ command -v qemu-system-x86_64 >/dev/null || { echo "run-vm: qemu-system-x86_64 i
 
 machine=$here/topologies/$topology.toml
 [ -f "$machine" ] || { echo "run-vm: unknown topology $topology"; exit 2; }
+console=$work/$topology.console trace=$work/$topology.trace
 # What a topology's file may set: QEMU's machine, firmware, kernel arguments and
-# devices, and host_checks, run on the host after the guest's verdict.
+# devices; during_boot, run in the background while QEMU runs (it may watch
+# $console); and host_checks, run on the host after the guest's verdict.
 machine_type=pc firmware=() append="" devices=()
+during_boot() { :; }
 host_checks() { :; }
+# For during_boot: waits up to 200 s for a console line that matches.
+await_console() {
+    local i
+    for ((i = 0; i < 2000; i++)); do
+        grep -aq "$1" "$console" 2>/dev/null && return 0
+        sleep 0.1
+    done
+    return 1
+}
 . "$here/topologies/$topology.sh"
 
-console=$work/$topology.console trace=$work/$topology.trace
+rm -f "$console"
 start=$(date +%s%N)
+during_boot &
+helper=$!
 timeout 240 "$build/sim/tarvex-qemu-cards" --machine "$machine" --trace "$trace" -- \
     qemu-system-x86_64 -machine "$machine_type",accel=tcg -cpu max -smp 1 -m 512 \
     -object memory-backend-memfd,id=ram,size=512M,share=on -machine memory-backend=ram \
@@ -26,6 +40,8 @@ timeout 240 "$build/sim/tarvex-qemu-cards" --machine "$machine" --trace "$trace"
     -kernel "$cache/vmlinuz" -initrd "$work/initramfs.gz" \
     -append "console=ttyS0 panic=-1 quiet tarvex.topology=$topology $append" \
     "${devices[@]}" >"$console" 2>&1 || true
+kill "$helper" 2>/dev/null || true
+wait "$helper" 2>/dev/null || true
 milliseconds=$((($(date +%s%N) - start) / 1000000))
 grep -a '^CHECK ' "$console" || true
 verdict=$(grep -a -o 'TARVEX-VM-VERDICT [0-9]*' "$console" | cut -d' ' -f2 || true)

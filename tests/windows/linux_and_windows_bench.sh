@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # A Linux process and a Windows process on one machine file see one bench: input
 # levels that one side's `tarvex sim inputs` sets are what the other side's `get`
-# reads, both ways, and both `tarvex sim show` name the one state file. The machine
-# file is a copy of its own, so that its state is new. Both sides take the state's
-# folder from the Unix environment by one rule, with only HOME (which Wine does not
-# pass on to Windows programs) or with XDG_CACHE_HOME or XDG_RUNTIME_DIR besides.
+# reads, both ways, both `tarvex sim show` name the one state file, and a card that
+# Linux unplugs is gone for both until a reset. The machine file is a copy of its own,
+# so that its state is new. Both sides take the state's folder from the Unix
+# environment by one rule, with only HOME (which Wine does not pass on to Windows
+# programs) or with XDG_CACHE_HOME or XDG_RUNTIME_DIR besides.
 # FIRST is the side that makes the state and its folder.
 # Usage: linux_and_windows_bench.sh LINUX_TARVEX WINDOWS_TARVEX MACHINE_FILE
 #        runtime|cache|home linux|windows
@@ -63,6 +64,14 @@ fi
 expect "Linux's sim show names the state" "$(run_linux sim show | head -n 1)" "state $state"
 expect "Windows' sim show names it on Z:" "$(run_windows sim show | head -n 1)" "state Z:${state//\//\\}"
 expect "the state's folder is the user's alone" "$(stat -c %a "$expected_folder")" 700
+
+# A card that Linux unplugs is gone for Windows too, until a reset.
+run_linux sim unplug 2
+expect "Windows lists the card no more" "$(run_windows list)" "0 494f 02:00.0 0xfdfff000"
+expect "and shows it unplugged" "$(run_windows sim show | awk '$1 == 2 {print $NF}')" \
+    "presence=unplugged"
+run_windows sim reset
+expect "Linux lists it again after Windows' reset" "$(run_linux list | cut -d' ' -f1 | tr '\n' ' ')" "0 2 "
 
 [ "$failures" -eq 0 ] || exit 1
 echo "linux_and_windows_bench: one bench for both, in $expected_folder"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "card_access.h"
+#include "card_presence.h"
 #include "cli.h"
 #include "ortex.h"
 #include "poll_clock.h"
@@ -32,6 +33,10 @@ void Help() {
         "\n"
         "SECONDS counts from the start. Directions are left as they are.\n"
         "\n"
+        "Every 100 ms, and before telling a change, it checks that the card is still\n"
+        "there: its function still on the PCI bus with the card's IDs. A card that is\n"
+        "gone or no longer answers ends it with a message and exit status 3.\n"
+        "\n"
         "Options, anywhere before '--':\n"
         "  -i, --interval MS    milliseconds between two reads (default 10; at most an\n"
         "                       hour)\n"
@@ -51,6 +56,13 @@ void Help() {
 // overflowed the clock's nanoseconds.
 constexpr uint64_t kMaxIntervalMs = 3600000;     // an hour
 constexpr double kMaxDurationS = 365 * 86400.0;  // a year
+
+// How often the card's presence is checked when nothing changes: a read of its
+// configuration space costs more than the poll itself, and a card seldom goes away.
+constexpr uint64_t kCheckEveryNs = 100000000;  // 100 ms
+
+// The exit status when the card went away while it was watched.
+constexpr int kExitCardGone = 3;
 
 // Seconds above 0 and up to `most`, with a fraction.
 bool Seconds(const char* text, double most, double& out) {
@@ -133,7 +145,7 @@ int StartDump(const Watch& w, const std::vector<uint8_t>& values, Dump& dump) {
 }
 
 // Reads the ports every interval and tells each change, from `values` on, until a
-// stop signal, the duration or the count of changes ends it.
+// stop signal, the duration or the count of changes ends it, or the card goes away.
 int Sample(const Watch& w, std::vector<uint8_t>& values, Dump& dump) {
     StopOn({SIGINT, SIGTERM});
     const uint64_t start = MonotonicNs();
@@ -141,6 +153,11 @@ int Sample(const Watch& w, std::vector<uint8_t>& values, Dump& dump) {
     const auto end = static_cast<uint64_t>(w.duration * 1e9);
     uint64_t changes = 0;
     const bool simulated = std::string(ZynDrvXBackendName()) == "sim";
+    OrtexCardInfo card{};
+    card.size = sizeof card;
+    Ortex_ext_card(w.id, &card);
+    uint64_t checked = 0;
+    std::vector<uint8_t> now(values.size());
     while (!StopAsked()) {
         // The duration bounds the wait too: a long interval still ends on time.
         uint64_t wake = MonotonicNs() + interval;
@@ -153,15 +170,30 @@ int Sample(const Watch& w, std::vector<uint8_t>& values, Dump& dump) {
         // again attaches to the bench's state as it is now.
         if (simulated && InitializeZynDrvX() != 1)
             return Error("monitor: the simulated bench is gone: %s", ZynDrvXLastError());
-        const uint64_t now = MonotonicNs() - start;
-        if (w.duration > 0 && now >= end) break;
+        const uint64_t at = MonotonicNs() - start;
+        if (w.duration > 0 && at >= end) break;
+        bool changed = false;
         for (size_t i = 0; i < w.regs.size(); ++i) {
-            const auto v = static_cast<uint8_t>(Ortex_in2(w.id, w.regs[i]));
+            now[i] = static_cast<uint8_t>(Ortex_in2(w.id, w.regs[i]));
+            changed = changed || now[i] != values[i];
+        }
+        // A read of a card that went away gives what the bus gives (all ones on PCI,
+        // 0 under QEMU), which the library cannot tell from a value: a change is told
+        // only once the card is known to be there still.
+        if (changed || at - checked >= kCheckEveryNs) {
+            checked = at;
+            if (const std::string absence = CardAbsence(w.id, card); !absence.empty()) {
+                Error("%s", absence.c_str());
+                return kExitCardGone;
+            }
+        }
+        for (size_t i = 0; i < w.regs.size(); ++i) {
+            const uint8_t v = now[i];
             if (v == values[i]) continue;
             std::printf(w.numeric ? "%.6f %s %u %u\n" : "%.6f %s 0x%02x 0x%02x\n",
-                        static_cast<double>(now) / 1e9, TarvexPortLabel(w.regs[i]), values[i], v);
+                        static_cast<double>(at) / 1e9, TarvexPortLabel(w.regs[i]), values[i], v);
             if (!OutputWritten()) return kExitFailure;
-            if (w.vcdPath != nullptr && !dump.vcd.Change(now, dump.signals[i], v))
+            if (w.vcdPath != nullptr && !dump.vcd.Change(at, dump.signals[i], v))
                 return CannotWrite(dump.shown, dump.vcd.Error());
             values[i] = v;
             // Exactly N lines, also when several ports changed in this poll.
@@ -184,9 +216,11 @@ int RunMonitor(int argc, char** argv) {
     if (w.vcdPath != nullptr) {
         if (const int status = StartDump(w, values, dump); status != kExitOk) return status;
     }
-    if (const int status = Sample(w, values, dump); status != kExitOk) return status;
+    // The dump of a card that went away ends where the card did.
+    const int status = Sample(w, values, dump);
+    if (status != kExitOk && status != kExitCardGone) return status;
     if (!dump.vcd.Close()) return CannotWrite(dump.shown, dump.vcd.Error());
-    return kExitOk;
+    return status;
 }
 
 }  // namespace tarvex

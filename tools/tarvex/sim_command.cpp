@@ -31,7 +31,13 @@ void Help() {
         "  inputs CARD CONNECTOR A B C   set the levels on the input lines of ports A, B, C\n"
         "                                of connector 1 (J6) or 2 (J8) of the card with ID CARD\n"
         "                                (0-255)\n"
-        "  reset                         every card back to power-on state\n"
+        "  reset                         every card back to power-on state, and present\n"
+        "  unplug CARD                   the card with ID CARD leaves the PCI bus, as a\n"
+        "                                hot-unplug does: its function is no longer listed\n"
+        "                                or read, its registers read 0xff (until reset)\n"
+        "  fail CARD                     the card with ID CARD stops answering: its\n"
+        "                                configuration space and registers read all ones\n"
+        "                                (until reset)\n"
         "  show [--json]                 first 'state FILE', the file that holds the bench's\n"
         "                                state ('state private' for state of this process\n"
         "                                alone), then each card's registers, lines and\n"
@@ -51,6 +57,7 @@ void Help() {
         "\n"
         "Examples:\n"
         "  tarvex sim inputs 0 J6 0x5a 0xa5 0x0f\n"
+        "  tarvex sim unplug 2\n"
         "  tarvex sim show\n"
         "  tarvex sim trace --follow\n"
         "  sudo tarvex sim capture --output my-pc.toml\n"
@@ -59,6 +66,17 @@ void Help() {
 
 const char* Kind(const tarvexsim::CardDesc& c) {
     return TarvexKindName(c.kind);
+}
+
+const char* PresenceName(tarvexsim::CardPresence presence) {
+    switch (presence) {
+        case tarvexsim::kCardUnplugged:
+            return "unplugged";
+        case tarvexsim::kCardNotAnswering:
+            return "not-answering";
+        default:
+            return "present";
+    }
 }
 
 // The bytes in decimal for JSON, else as two hexadecimal digits each.
@@ -92,27 +110,37 @@ int Show(tarvexsim::Machine& m, bool json) {
             std::printf(
                 "%s\n  {\"id\": %d, \"kind\": \"%s\", \"address\": \"%s\", \"direction\": %u, "
                 "\"status\": %u, \"latches\": [%s], \"ports\": [%s], \"inputs\": [%s], "
-                "\"accesses\": %llu, \"stray\": %llu, \"violations\": %llu}",
+                "\"accesses\": %llu, \"stray\": %llu, \"violations\": %llu, \"presence\": \"%s\"}",
                 i == 0 ? "" : ",", c.cardId, Kind(c), address, s.direction, s.status,
                 Bytes(s.latches, ", ", true).c_str(), Bytes(s.ports, ", ", true).c_str(),
                 Bytes(s.inputs, ", ", true).c_str(),
                 static_cast<unsigned long long>(s.counters.accesses),
                 static_cast<unsigned long long>(s.counters.stray),
-                static_cast<unsigned long long>(s.counters.violations));
+                static_cast<unsigned long long>(s.counters.violations),
+                PresenceName(m.Presence(i)));
         } else {
             std::printf(
                 "%d %s %s direction=0x%02x status=0x%02x latches=%s ports=%s inputs=%s "
-                "accesses=%llu stray=%llu violations=%llu\n",
+                "accesses=%llu stray=%llu violations=%llu presence=%s\n",
                 c.cardId, Kind(c), address, s.direction, s.status,
                 Bytes(s.latches, ",", false).c_str(), Bytes(s.ports, ",", false).c_str(),
                 Bytes(s.inputs, ",", false).c_str(),
                 static_cast<unsigned long long>(s.counters.accesses),
                 static_cast<unsigned long long>(s.counters.stray),
-                static_cast<unsigned long long>(s.counters.violations));
+                static_cast<unsigned long long>(s.counters.violations),
+                PresenceName(m.Presence(i)));
         }
     }
     if (json) std::printf("%s]\n", cards.empty() ? "" : "\n");
     return kExitOk;
+}
+
+// The machine's first card with ID `id`, or the machine's card count.
+size_t CardWithId(const tarvexsim::Machine& m, int32_t id) {
+    const auto& cards = m.desc().cards;
+    size_t i = 0;
+    while (i < cards.size() && cards[i].cardId != id) ++i;
+    return i;
 }
 
 int Inputs(tarvexsim::Machine& m, const Operands& args) {
@@ -129,13 +157,20 @@ int Inputs(tarvexsim::Machine& m, const Operands& args) {
                               Shown(args[2 + i]).c_str());
         levels[i] = static_cast<uint8_t>(v);
     }
-    const auto& cards = m.desc().cards;
-    for (size_t i = 0; i < cards.size(); ++i)
-        if (cards[i].cardId == id) {
-            m.SetInputs(i, connector, levels);
-            return kExitOk;
-        }
-    return Error("the simulated machine has no card with ID %d", id);
+    if (!m.SetInputs(CardWithId(m, id), connector, levels))
+        return Error("the simulated machine has no card with ID %d", id);
+    return kExitOk;
+}
+
+// sim unplug and sim fail: the card goes away for every process on the bench.
+int Remove(tarvexsim::Machine& m, const std::string& command, const Operands& args) {
+    if (args.size() != 1) return UsageError("sim", "expected %s CARD", command.c_str());
+    const int32_t id = CardOperand("sim", args[0]);
+    if (id < 0) return kExitUsage;
+    if (!m.SetPresence(CardWithId(m, id), command == "unplug" ? tarvexsim::kCardUnplugged
+                                                              : tarvexsim::kCardNotAnswering))
+        return Error("the simulated machine has no card with ID %d", id);
+    return kExitOk;
 }
 
 void PrintEntry(const tarvexsim::Machine& m, const tarvexsim::TraceEntry& e) {
@@ -224,14 +259,16 @@ int SimCommands(int argc, char** argv) {
     const std::string command = args[0];
     args.erase(args.begin());
     if (command != "inputs" && command != "reset" && command != "show" && command != "trace" &&
-        command != "capture" && command != "import")
+        command != "capture" && command != "import" && command != "unplug" && command != "fail")
         return UsageError("sim", "unknown sim command '%s'", Shown(command.c_str()).c_str());
     if (json && command != "show") return UsageError("sim", "--json belongs to 'sim show'");
     if ((follow || vcdPath != nullptr) && command != "trace")
         return UsageError("sim", "--%s belongs to 'sim trace'", follow ? "follow" : "vcd");
     if (output != nullptr && command != "capture" && command != "import")
         return UsageError("sim", "--output belongs to 'sim capture' and 'sim import'");
-    if (command != "inputs" && command != "import" && !args.empty())
+    const bool takesArgs =
+        command == "inputs" || command == "import" || command == "unplug" || command == "fail";
+    if (!takesArgs && !args.empty())
         return UsageError("sim", "%s takes no arguments, not '%s'", command.c_str(),
                           Shown(args[0]).c_str());
     // A copy: the settings' texts last only until the layer reads them again.
@@ -251,6 +288,7 @@ int SimCommands(int argc, char** argv) {
     if (ZynDrvXStartSimulator(machineFile.c_str()) == 0) return Error("%s", ZynDrvXLastError());
     tarvexsim::Machine& m = *tarvexsim::Machine::Active();
     if (command == "inputs") return Inputs(m, args);
+    if (command == "unplug" || command == "fail") return Remove(m, command, args);
     if (command == "show") return Show(m, json);
     if (command == "trace") return Trace(m, follow, vcdPath);
     m.PowerOn();
