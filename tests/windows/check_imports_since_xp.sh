@@ -10,7 +10,7 @@ shift 2
 
 # What the build may import, DLL by DLL.
 allowed_KERNEL32=(
-    AddVectoredExceptionHandler CloseHandle CreateFileMappingW CreateFileW CreateHardLinkW
+    AddVectoredExceptionHandler CloseHandle CreateDirectoryW CreateFileMappingW CreateFileW CreateHardLinkW
     CreateSemaphoreW DeleteCriticalSection DeleteFileW EnterCriticalSection FindFirstVolumeW
     FindNextVolumeW FindVolumeClose FormatMessageA FreeLibrary GetCurrentProcess
     GetCurrentProcessId GetCurrentThreadId GetDiskFreeSpaceExW GetEnvironmentVariableW
