@@ -81,17 +81,20 @@ class CardStatus(ctypes.Structure):
     ]
 
 
-# Each call: its name, its argument types; every one returns int32_t.
-_CALLS: List[Tuple[str, List[Any]]] = [
+# Each call: its name, its argument types; every one returns int32_t. The register
+# accesses are left to ctypes' default conversion of int arguments and result (C int,
+# which is int32_t on every target of the library): declaring them would more than
+# double the cost of each call, and the package checks their values first.
+_CALLS: List[Tuple[str, Optional[List[Any]]]] = [
     ("Ortex_open2", []),
     ("Ortex_close2", []),
-    ("Ortex_in2", [_i32, _i32]),
-    ("Ortex_out2", [_i32, _i32, _i32]),
+    ("Ortex_in2", None),
+    ("Ortex_out2", None),
     ("Ortex_getvalidid2", [ctypes.POINTER(_i32)]),
     ("Ortex_open", [_i32]),
     ("Ortex_close", []),
-    ("Ortex_in", [_i32]),
-    ("Ortex_out", [_i32, _i32]),
+    ("Ortex_in", None),
+    ("Ortex_out", None),
     ("Ortex_srst", []),
     ("Ortex_enint", []),
     ("Ortex_disint", []),
@@ -107,6 +110,9 @@ _CALLS: List[Tuple[str, List[Any]]] = [
     ("Ortex_ext_cardcount", []),
     ("Ortex_ext_cardstatus", [_i32, ctypes.POINTER(CardStatus)]),
 ]
+
+# Ortex_32.dll exports the version query under its decorated name alone.
+_WINDOWS_EXPORTS = {"Ortex_LibVersion": "_Ortex_LibVersion@8"}
 
 _library: Optional[Any] = None
 _path: str = ""
@@ -131,12 +137,21 @@ def _why(error: OSError) -> str:
     return why
 
 
+def export_name(name: str, windows: bool) -> str:
+    """The name under which the library exports call `name`."""
+    return _WINDOWS_EXPORTS.get(name, name) if windows else name
+
+
 def _bind(library: Any, path: str) -> None:
     for name, argtypes in _CALLS:
+        export = export_name(name, os.name == "nt")
         try:
-            call = getattr(library, name)
+            call = library[export]
         except AttributeError:
-            raise Error(f"the Ortex_32 library at {path} has no {name}") from None
+            raise Error(f"the Ortex_32 library at {path} has no {export}") from None
+        setattr(library, name, call)
+        if argtypes is None:
+            continue
         call.argtypes = argtypes
         call.restype = ctypes.c_char_p if name == "Ortex_ext_scanerror" else _i32
 

@@ -110,7 +110,7 @@ class Port:
         """The port's byte: an output port reads back its latch, an input port its lines."""
         if self._bench._closed:
             raise ClosedError("the bench is closed")
-        return int(self._in(self._id, self._reg))
+        return self._in(self._id, self._reg)
 
     def write(self, value: int) -> None:
         """Writes `value` (0-255) to the port's latch."""

@@ -40,7 +40,7 @@ class SinglePort:
         """The port's byte: an output port reads back its latch, an input port its lines."""
         if self._card._closed:
             raise ClosedError("the card is closed")
-        return int(self._in(self._reg))
+        return self._in(self._reg)
 
     def write(self, value: int) -> None:
         """Writes `value` (0-255) to the port's latch."""
