@@ -6,16 +6,16 @@ from __future__ import annotations
 
 import ctypes
 from types import TracebackType
-from typing import Any, Dict, List, Optional, Tuple, Type
+from typing import Any, Callable, Dict, List, Optional, Tuple, Type
 
 from . import _checks
 from ._native import CardInfo, CardStatus, lib
 from .errors import BusyError, ClosedError, Error, MappingError, NoCardError
 
-_DIRECTION = 6
+DIRECTION = 6
 _CONTROL = 255
 _DIRECTION_BITS = {1: 0x07, 2: 0x70}
-_KINDS = {1: "0101", 2: "494f"}
+KINDS = {1: "0101", 2: "494f"}
 
 # Why a card of the scan has no slot, by its ORTEX_CARD_... state.
 _NOT_FILED = {
@@ -41,6 +41,13 @@ def card_status(position: int) -> Optional[CardStatus]:
     return status if lib().Ortex_ext_cardstatus(position, ctypes.byref(status)) == 0 else None
 
 
+def card_name(card: CardStatus) -> str:
+    """"the 0101 card at 01:00.0", as tarvex names a card of the scan."""
+    return f"the {KINDS.get(card.kind, '0101')} card at " + address(
+        card.bus, card.device, card.function
+    )
+
+
 def unopened_cards() -> List[Tuple[int, str]]:
     """Each TARVEX card of the scan that the last open filed in no slot: its
     ORTEX_CARD_... state and why, as tarvex says it."""
@@ -49,8 +56,7 @@ def unopened_cards() -> List[Tuple[int, str]]:
         card = card_status(position)
         if card is None or card.state not in _NOT_FILED and card.state != _MAP_FAILED:
             continue
-        name = f"the {_KINDS.get(card.kind, '0101')} card at "
-        name += address(card.bus, card.device, card.function)
+        name = card_name(card)
         if card.state == _MAP_FAILED:
             why = f"is not opened: {card.detail.decode(errors='replace')}"
         else:
@@ -103,8 +109,8 @@ class Port:
         self.name: str = _checks.PORTS[self._reg]
         self._bench = bench
         self._id = card_id
-        self._in = lib().Ortex_in2
-        self._out = lib().Ortex_out2
+        self._in: Callable[[int, int], int] = lib().Ortex_in2
+        self._out: Callable[[int, int, int], int] = lib().Ortex_out2
 
     def read(self) -> int:
         """The port's byte: an output port reads back its latch, an input port its lines."""
@@ -155,7 +161,7 @@ class Card:
         #: The card ID set on the card, 0-3.
         self.id: int = card_id
         #: "0101" or "494f", the card's PCI device ID.
-        self.kind: str = _KINDS.get(info.kind, "0101")
+        self.kind: str = KINDS.get(info.kind, "0101")
         #: Its PCI address, "bb:dd.f".
         self.address: str = address(info.bus, info.device, info.function)
         #: The base address of its register window (BAR0 without its flag bits).
@@ -174,8 +180,8 @@ class Card:
         number = _checks.connector(connector)
         is_input = _checks.direction(way)
         self._bench._check()
-        read = lib().Ortex_in2(self.id, _DIRECTION)
-        lib().Ortex_out2(self.id, _DIRECTION, direction_value(read, number, is_input))
+        read = lib().Ortex_in2(self.id, DIRECTION)
+        lib().Ortex_out2(self.id, DIRECTION, direction_value(read, number, is_input))
 
     def reset(self) -> None:
         """Sends the reset command (0xC0): every port becomes an input."""

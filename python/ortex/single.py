@@ -4,13 +4,16 @@
 from __future__ import annotations
 
 from types import TracebackType
-from typing import Any, Optional, Type
+from typing import Any, Callable, Optional, Type
 
 from . import _checks
 from ._native import lib
 from .bench import (
+    DIRECTION,
+    KINDS,
     Interrupts,
     address,
+    card_name,
     card_status,
     claim,
     direction_value,
@@ -19,10 +22,6 @@ from .bench import (
     write_delay,
 )
 from .errors import ClosedError, Error, MappingError, NoCardError
-
-_DIRECTION = 6
-_KINDS = {1: "0101", 2: "494f"}
-
 
 class SinglePort:
     """One 8-bit port of the single open card."""
@@ -33,8 +32,8 @@ class SinglePort:
         self._reg = _checks.port(name)
         self.name: str = _checks.PORTS[self._reg]
         self._card = card
-        self._in = lib().Ortex_in
-        self._out = lib().Ortex_out
+        self._in: Callable[[int], int] = lib().Ortex_in
+        self._out: Callable[[int, int], int] = lib().Ortex_out
 
     def read(self) -> int:
         """The port's byte: an output port reads back its latch, an input port its lines."""
@@ -64,7 +63,7 @@ class SingleCard:
         #: Its position in device order (every 0101 card in scan order, then every 494f).
         self.position: int = position
         #: "0101" or "494f".
-        self.kind: str = _KINDS.get(found.kind, "0101") if found else "0101"
+        self.kind: str = KINDS.get(found.kind, "0101") if found else "0101"
         #: Its PCI address, "bb:dd.f".
         self.address: str = address(found.bus, found.device, found.function) if found else ""
         #: The base address of its register window (BAR0 without its flag bits).
@@ -76,7 +75,7 @@ class SingleCard:
     def id(self) -> int:
         """The card ID set on the card (bits 7 and 3 of register 6, which this reads)."""
         self._check()
-        read = int(lib().Ortex_in(_DIRECTION))
+        read = int(lib().Ortex_in(DIRECTION))
         return (2 if read & 0x80 else 0) + (1 if read & 0x08 else 0)
 
     def port(self, name: str) -> SinglePort:
@@ -89,8 +88,8 @@ class SingleCard:
         number = _checks.connector(connector)
         is_input = _checks.direction(way)
         self._check()
-        read = lib().Ortex_in(_DIRECTION)
-        lib().Ortex_out(_DIRECTION, direction_value(read, number, is_input))
+        read = lib().Ortex_in(DIRECTION)
+        lib().Ortex_out(DIRECTION, direction_value(read, number, is_input))
 
     def reset(self) -> None:
         """Sends the reset command (0xC0): every port becomes an input."""
@@ -161,8 +160,7 @@ def open_card(position: int = 0) -> SingleCard:
     lib().Ortex_close()
     if result == 1 or found is None:
         raise NoCardError(f"no TARVEX card at position {number} (cards found: {count})")
-    name = f"the {_KINDS.get(found.kind, '0101')} card at "
-    name += address(found.bus, found.device, found.function)
+    name = card_name(found)
     if found.bar0 == 0:
         why = "its BAR0 is not assigned, or is a 64-bit window above 4 GiB"
     else:
