@@ -7,8 +7,10 @@ of the test run's own, so that the tool sees what this process did."""
 
 from __future__ import annotations
 
+import atexit
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -26,6 +28,7 @@ os.environ.setdefault("ORTEX_LIBRARY", str(TOP / "build/default/lib"))
 os.environ["TARVEX_SIM"] = str(DEMO)
 os.environ["TARVEX_SIM_STATE"] = "shared"
 _RUNTIME = tempfile.mkdtemp(prefix="ortex-tests-")  # mode 0700
+atexit.register(shutil.rmtree, _RUNTIME, True)
 os.environ["XDG_RUNTIME_DIR"] = _RUNTIME
 sys.path.insert(0, str(TOP / "python"))
 

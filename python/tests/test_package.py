@@ -5,6 +5,7 @@ structures, the Windows export table)."""
 from __future__ import annotations
 
 import ctypes
+import doctest
 import os
 import re
 import shutil
@@ -32,6 +33,12 @@ def script_env(**changes: str) -> dict:
 def test_the_tutorial_shows_each_script_as_it_is(name: str) -> None:
     page = (TOP / "docs" / "python.md").read_text()
     assert "```python\n" + (EXAMPLES / name).read_text() + "```\n" in page
+
+
+def test_the_first_session_runs_as_shown() -> None:
+    tool("sim", "reset")
+    result = doctest.testfile(str(TOP / "docs" / "python.md"), module_relative=False)
+    assert result.attempted >= 7 and result.failed == 0
 
 
 def test_the_loopback_script_passes_on_the_demo_bench() -> None:
