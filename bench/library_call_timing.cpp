@@ -21,9 +21,8 @@ extern "C" {
 
 // The time per call of `calls` calls of Ortex_in2(id, 3), in nanoseconds.
 __attribute__((visibility("default"))) double TimeIn2(int32_t id, int32_t calls) {
-    volatile int32_t sink = 0;
     const double start = NowNs();
-    for (int32_t i = 0; i < calls; ++i) sink = Ortex_in2(id, 3);
+    for (int32_t i = 0; i < calls; ++i) Ortex_in2(id, 3);
     return (NowNs() - start) / (calls > 0 ? calls : 1);
 }
 
