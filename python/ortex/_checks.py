@@ -13,10 +13,16 @@ CONNECTORS = {"1": 1, "J6": 1, "2": 2, "J8": 2}
 MAX_WRITE_DELAY_US = 1_000_000.0
 
 
-def shown(value: Any) -> str:
-    """The value as it may be repeated in a message: control characters escaped."""
-    text = value if isinstance(value, str) else repr(value)
-    return "".join(c if c.isprintable() else repr(c)[1:-1] for c in text)
+def shown(value: Any, most: int = 64) -> str:
+    """The value as it may be repeated in a message, as tarvex repeats input: characters
+    that are not printable escaped, and a text past `most` characters cut, with "..."
+    and the length it had."""
+    try:
+        text = value if isinstance(value, str) else repr(value)
+    except ValueError:  # an int too long for its decimal form
+        return f"<{type(value).__name__}>"
+    safe = "".join(c if c.isprintable() else repr(c)[1:-1] for c in text[:most])
+    return safe if len(text) <= most else f"{safe}... ({len(text)} characters)"
 
 
 def _whole(value: Any, low: int, high: int) -> bool:
@@ -59,12 +65,16 @@ def direction(way: Any) -> bool:
 
 def write_delay(us: Any) -> float:
     number = isinstance(us, (int, float)) and not isinstance(us, bool)
-    if not number or not math.isfinite(us) or us > MAX_WRITE_DELAY_US:
+    try:
+        delay = float(us) if number else math.nan
+    except OverflowError:  # an int beyond any float
+        delay = math.inf
+    if not math.isfinite(delay) or delay > MAX_WRITE_DELAY_US:
         raise InputError(
             "the write-to-write delay must be a number of microseconds up to 1000000 "
             f"(0 or less: none), not '{shown(us)}'"
         )
-    return float(us)
+    return delay
 
 
 def position(value: Any) -> int:

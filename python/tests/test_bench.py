@@ -167,6 +167,9 @@ BAD_INPUT = [
     (lambda b: setattr(b, "write_delay", math.nan), "the write-to-write delay .* not 'nan'"),
     (lambda b: setattr(b, "write_delay", 1_000_001), "up to 1000000 .* not '1000001'"),
     (lambda b: setattr(b, "write_delay", "5"), "the write-to-write delay .* not '5'"),
+    (lambda b: setattr(b, "write_delay", 10**400), "the write-to-write delay .* not '1000"),
+    (lambda b: b.card(10**400), "CARD must be a card ID from 0 to 3, not '1000"),
+    (lambda b: b.card(2).port("x" * 100), r"not 'x{64}\.\.\. \(100 characters\)'"),
 ]
 
 
