@@ -16,6 +16,7 @@ packages=(
     xvfb xauth              # a virtual display for it where there is none
     openbox xdotool x11-utils  # its real-window tests: a window manager, keys, geometry
     pciutils                # lspci, which the scan is compared with
+    python3 python3-pytest python3-pip  # the Python package's tests, and its pip install
     clang-format            # the format check
     dpkg-dev                # the Debian packages (dpkg-shlibdeps computes their dependencies)
     qemu-system-x86 cpio    # the tests on a real kernel under QEMU (its guest comes from
