@@ -50,6 +50,7 @@ class PciFunction(ctypes.Structure):
         ("hardwareKey", ctypes.c_char * 260),
         ("enumKey", ctypes.c_char * 260),
         ("classGuidText", ctypes.c_char * 256),
+        ("headerError", ctypes.c_char * 512),
     ]
 
 

@@ -24,7 +24,11 @@ _NOT_FILED = {
     5: "is not opened: only the first four cards are",
     6: "is not reachable: a card later in device order reports the same card ID",
 }
+# The states whose `detail` gives the driver layer's reason: the mapping failed, or
+# the header could be read only in part.
 _MAP_FAILED = 4
+_HEADER_PARTIAL = 7
+_REFUSED = {_MAP_FAILED, _HEADER_PARTIAL}
 
 # The bench or single card open in this process, if any.
 _owner: Optional[object] = None
@@ -54,10 +58,10 @@ def unopened_cards() -> List[Tuple[int, str]]:
     reasons = []
     for position in range(lib().Ortex_ext_cardcount()):
         card = card_status(position)
-        if card is None or card.state not in _NOT_FILED and card.state != _MAP_FAILED:
+        if card is None or card.state not in _NOT_FILED and card.state not in _REFUSED:
             continue
         name = card_name(card)
-        if card.state == _MAP_FAILED:
+        if card.state in _REFUSED:
             why = f"is not opened: {card.detail.decode(errors='replace')}"
         else:
             why = _NOT_FILED[card.state]
@@ -295,7 +299,7 @@ def _open_failure() -> NoCardError:
         why = lib().Ortex_ext_scanerror().decode(errors="replace")
         return NoCardError("no TARVEX card found" + (f": {why}" if why else ""))
     found = unopened_cards()
-    refused = any(state == _MAP_FAILED for state, _ in found)
+    refused = any(state in _REFUSED for state, _ in found)
     return (MappingError if refused else NoCardError)(
         "no TARVEX card found", [why for _, why in found]
     )

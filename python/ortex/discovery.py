@@ -47,6 +47,7 @@ class PciRecord:
     hardware_key: str
     enum_key: str
     class_guid: str
+    header_error: str
 
     @property
     def address(self) -> str:
@@ -93,6 +94,7 @@ def scan() -> List[PciRecord]:
                 hardware_key=_text(f.hardwareKey),
                 enum_key=_text(f.enumKey),
                 class_guid=_text(f.classGuidText),
+                header_error=_text(f.headerError),
             )
         )
     if not records:
