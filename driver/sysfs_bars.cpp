@@ -180,8 +180,8 @@ bool BridgesForward(const std::string& devicesDir, const Bar& bar, Failure& fail
         if (!config || config->size() < pcibridge::kHeaderBytes)
             return failure.Fail(
                 "cannot map BAR%d of %s: cannot read the configuration space of "
-                "the bridge %s above it, so whether it forwards memory is unknown",
-                bar.index, bar.device.c_str(), name.c_str());
+                "the bridge %s above it (%s/%s/config), so whether it forwards memory is unknown",
+                bar.index, bar.device.c_str(), name.c_str(), devicesDir.c_str(), name.c_str());
         const auto* bytes = reinterpret_cast<const uint8_t*>(config->data());
         if ((bytes[PCICFG_HEADER_TYPE] & PCICFG_HEADER_LAYOUT_MASK) != PCICFG_HEADER_TYPE_BRIDGE)
             continue;

@@ -300,5 +300,6 @@ INSTANTIATE_TEST_SUITE_P(
                        ASSERT_EQ(::unlink(path.c_str()), 0);
                        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
                    },
-                   "cannot read the configuration space of the bridge 0000:00:03.0 above it"}),
+                   "cannot read the configuration space of the bridge 0000:00:03.0 above it "
+                   "("}),
     [](const auto& param) { return std::string(param.param.name); });

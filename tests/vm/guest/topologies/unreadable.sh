@@ -25,12 +25,21 @@ contains list-names-the-unreadable-file \
     "the 0101 card at 00:04.0 is not opened: cannot read $devices/0000:00:04.0/config: permission denied" \
     "$err"
 
-# The card behind the unreadable bridge, with the rights the udev rule gives.
+# The card behind the unreadable bridge, with the rights the udev rule gives: whether
+# the bridge forwards memory to it cannot be told, so it is refused, naming the file.
 chgrp tarvex "$devices/0000:01:02.0/resource0" && chmod 0660 "$devices/0000:01:02.0/resource0"
+run as_tester "tarvex list"
+expect list-behind-an-unreadable-bridge-fails 1 "$status"
+contains list-names-the-bridges-unreadable-file \
+    "cannot read the configuration space of the bridge 0000:00:03.0 above it ($devices/0000:00:03.0/config)" \
+    "$err"
+
+# The bridge's config opened again (as the kernel makes it): the card behind it works.
+chmod 0644 "$devices/0000:00:03.0/config"
 run as_tester "tarvex list"
 expect list-the-card-behind-the-bridge "1 494f 01:02.0 $(bar0 01:02.0)" "$out"
 contains list-still-names-the-unreadable-file \
     "the 0101 card at 00:04.0 is not opened: cannot read $devices/0000:00:04.0/config: permission denied" \
     "$err"
 run as_tester "tarvex get 1 1PA 1PB 1PC"
-expect card-behind-the-unreadable-bridge-works "0x11 0x22 0x33" "$out"
+expect card-behind-the-bridge-works "0x11 0x22 0x33" "$out"
