@@ -36,6 +36,7 @@
 #include "resources.h"
 #include "single_instance.h"
 #include "support/second_start.h"
+#include "support/unprivileged.h"
 #include "tarvex_app.h"
 #include "window_frame.h"
 
@@ -588,6 +589,14 @@ TEST(ShellCommandLine, AScreenshotFileThatCannotBeWrittenFailsSayingWhy) {
         QProcess utility;
         utility.setProcessEnvironment(UtilityEnvironment());
         if (c.withoutRights && ::geteuid() == 0) {
+            // A build inside a folder closed to others (a checkout in a private
+            // temporary folder, say) cannot be run as that user: nothing to show then.
+            const auto runs = unprivileged::Run(
+                [] { return std::string(::access(TARVEXU_BINARY, X_OK) == 0 ? "yes" : "no"); });
+            if (runs != "yes") {
+                std::printf("not shown: %s cannot run as uid 65534 here\n", TARVEXU_BINARY);
+                continue;
+            }
             utility.setChildProcessModifier([] {
                 if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
                     ::setresuid(65534, 65534, 65534) != 0)
