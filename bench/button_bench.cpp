@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What drawing a lamp button costs: rendering the lamp, rebuilding a face, and an
 // ordinary repaint, which must rebuild nothing.
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The multi-card operations on cards mapped from a fake sysfs tree (plain files, so
 // memory speed), beside a raw access through the same mapping; and the busy wait of
 // 494f cards against the delay asked for.

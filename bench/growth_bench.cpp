@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the work of the card library grows with the size of the machine: the registry
 // pass over many functions of one ID (one device key with an instance each), over a
 // .reg file whose device key holds many instances, and the tools' walk over every

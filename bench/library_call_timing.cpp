@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The C side of python_call_bench.py: a batch of Ortex_in2 or Ortex_out2 calls through
 // the library's exported interface, timed in C. The benchmark loads this module into
 // its own process, so that the C calls and the Python package's run in one process,

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """What one port.read() and one port.write() cost through the Python package beside the
 library's C calls (Ortex_in2, Ortex_out2), on the simulated demo bench and on a 0101
 card mapped from a fake sysfs tree (plain memory, where the call is all there is).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Times whole runs of `tarvex scan` and `lspci -n` (which reads the same 64-byte
 // header of each function), alternating the two so that both see the same machine
 // state, and prints the median, the quartiles and the ratio of the medians.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What one register access costs on the simulated machine (a fault, emulated
 // against the card model) beside the same primitive on plain memory.
 #include <benchmark/benchmark.h>

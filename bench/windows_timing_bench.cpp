@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Under Wine: what one emulated register access costs through the vectored
 // handler, and how far WaitMicroseconds(1.0) overshoots on the performance counter,
 // as medians and 99th percentiles of many runs. Times are read on the counter, whose

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "card_outcomes.h"
 
 #include "driver_extras.h"

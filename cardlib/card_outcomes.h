@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the last Ortex_open2 did with each card it examined, for tools that explain
 // why a card has no slot.
 #pragma once

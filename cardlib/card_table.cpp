@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "card_table.h"
 
 #include "library_state.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The card table's slots, and the operations on cards that the card operations
 // share. Their state is the library's (library_state.h).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "device_records.h"
 
 #include "library_state.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The records of the PCI discovery: one DeviceRecord per function found, one
 // BusRecord per bus of the tree, and the list that owns them (the library's state
 // holds the one list of the process).

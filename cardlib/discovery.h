@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PCI discovery: the OS kind and one scan of the bus tree per process.
 #pragma once
 

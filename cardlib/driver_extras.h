@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the library takes from the driver layer besides its five calls: why the last
 // call failed, and the root buses. A driver layer may offer the five calls alone (on
 // Windows the library binds nothing else at load time); without these the library

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // On Linux the library links the whole driver layer.
 #include "driver_extras.h"
 #include "zyndrvx_ext.h"

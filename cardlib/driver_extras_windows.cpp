@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // On Windows the library imports the driver layer's five calls alone, so that any
 // ZynDrvX32.dll that has them can host it; the layer's other calls are looked up in
 // the loaded DLL at their first use.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The library's process-wide state, in one structure with one definition. It is in
 // static storage, set before any operation can run, and lasts as long as the
 // library is loaded: unloading it frees the records and buses, so that a process may

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The multi-card operations: cards filed by the ID they report.
 #include "card_outcomes.h"
 #include "card_table.h"

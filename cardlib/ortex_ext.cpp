@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ortex_ext.h"
 
 #include <algorithm>

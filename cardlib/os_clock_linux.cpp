@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The performance counter on Linux: nanoseconds of CLOCK_MONOTONIC.
 #include <time.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The performance counter on Windows: Windows' own.
 #include <windows.h>
 

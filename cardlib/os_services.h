@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the library asks of the operating system, in the shape the Windows calls
 // give it. One implementation per platform: on Windows the Windows calls
 // themselves; on Linux the monotonic clock, and the driver layer for the registry

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The registry and the OS version on Linux: the driver layer's.
 #include "os_services.h"
 #include "zyndrvx_ext.h"

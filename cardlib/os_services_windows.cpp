@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The registry and the OS version on Windows: Windows' own, read-only. The machine
 // that the driver layer serves plays no part here.
 #include <windows.h>

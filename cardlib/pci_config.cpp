@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "pci_config.h"
 
 #include "driver_extras.h"

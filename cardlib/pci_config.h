@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Configuration reads of one width on bus number and devfn. Each sets the result to
 // all ones of its width first; 0 = read, 1 = failed (the result keeps all ones).
 #pragma once

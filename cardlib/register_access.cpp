@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "register_access.h"
 
 int32_t ReadThenWait(uint8_t* address) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A register access through the current window, as Ortex_in, Ortex_out, Ortex_in2
 // and Ortex_out2 make it: inline, so that an access costs a few instructions beside
 // its load or store. Only an access that waits after it is a call.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The registry pass: the system's description, registry path and class GUID of each
 // device record, from the keys Windows keeps for the devices it enumerated.
 #include "registry_pass.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The registry pass run by both opens: matches the device records with the
 // devices the system enumerated and copies its data into them.
 #pragma once

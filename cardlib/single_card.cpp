@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The single-card operations: one current window, the state's curBase, which the
 // multi-card accesses move too.
 #include <cmath>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # A file compressed as Debian keeps documentation: at the best level, with no name
 # or time stamp inside, so that every build makes the same bytes. `target` builds
 # it with the rest.

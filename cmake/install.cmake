@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What `cmake --install` puts in place: the libraries and their headers, the tool
 # and its sim module, the demo machine, a pkg-config file, a CMake package
 # (find_package(Ortex)) and the udev rule. Each file belongs to one component, which

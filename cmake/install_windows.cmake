@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What `cmake --install` puts in place on Windows: the DLLs, tarvex.exe and its sim
 # module in bin, the import libraries (GNU and MSVC's format) and the .def files of
 # Ortex_32.dll in lib, the headers and the demo machine.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Ortex_32.lib: the import library of Ortex_32.dll for linkers that follow MSVC's
 # rules (link.exe, lld-link). They refuse GNU dlltool's import objects under their
 # default /safeseh; LLVM's tools make short import objects, which they take.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Debian packages made by CPack from the install rules: the libraries, their
 # development files, the tool and the bench utility. `cpack -G DEB` in a build
 # folder writes them.

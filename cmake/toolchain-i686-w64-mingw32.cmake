@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross build for 32-bit Windows with mingw-w64's win32-threads compilers: what ships
 # carries no threads library (the -posix compilers link libwinpthread into every
 # binary, with a Vista import and a thread-local slot that no unload gives back).

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What the 32-bit Windows build needs beyond the common settings.
 
 # Static runtime: the DLLs and programs need nothing but Windows' own DLLs.

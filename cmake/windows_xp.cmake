@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Every binary of the Windows build loads on Windows XP SP3 and later: the headers
 # declare nothing newer, and each file's header claims that version (5.1) of the
 # system and of its subsystem. Windows.ImportsSinceXp checks what the shipped files

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The backends the layer is built with, each a table of the backend contract.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real PCI bus on Linux: the kernel's, through sysfs.
 #include "backends.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real PCI bus on Windows: this build ships no kernel driver, so every call
 // fails and says so; only the simulated bench (TARVEX_SIM) is driven.
 #include "backends.h"

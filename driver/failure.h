@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Why a call failed: a text made printf-style, and whether the call failed because
 // no PCI function sits at the address it named, as the bus scan meets at every empty
 // slot. The layer keeps one, behind ZynDrvXLastError(); a backend built into the

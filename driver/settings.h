@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The environment of the layer, read in this one place at every start.
 #pragma once
 

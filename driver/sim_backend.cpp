@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated backend: the table that the simulator library exports, loaded only
 // when a machine is asked for.
 #include "backends.h"

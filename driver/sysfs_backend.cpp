@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real Linux backend: configuration reads from /sys/bus/pci/devices/*/config and
 // register windows mapped from the resourceN file of the memory BAR that holds them.
 // Arbitrary physical memory is never mapped. A function whose config file this user

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which memory BAR of which PCI function a window lies in: as the kernel assigned
 // the BARs (each function's resource file), and as the functions' BAR registers
 // claim them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files of the sysfs tree, opened only when they are regular files and never
 // blocking: a FIFO or a device put in their place must not hang the layer.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "sysfs_header.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The configuration header of a function whose config file this user may not read,
 // as far as the attributes that every user may read give it. Registers that no
 // attribute holds (Command, the BARs, the ROM base and the rest) stay unknown.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The registry Windows would keep for the PCI functions of this Linux machine, made
 // from what the kernel already knows of each function (its sysfs attributes) and
 // the PCI ID database: configuration space is not read again.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The user's home folder on the Unix system under the program, where the cache
 // folder of the shared state lies when the environment names no other.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exported C entry points: check the arguments, choose the backend on first use,
 // then forward to its table.
 #include "zyndrvx.h"

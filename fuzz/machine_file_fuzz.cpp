@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The machine-file loader on arbitrary bytes, through a file as the simulator reads it.
 // The file lies in a folder of this run's own, made private, so that nothing planted
 // in /tmp is followed or written through.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The .reg parser on arbitrary bytes.
 #include <cstddef>
 #include <cstdint>

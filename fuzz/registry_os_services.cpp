@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The operating system's registry over one held in memory, so that the fuzzer
 // drives the registry pass with registries of its own; the platform's clock serves.
 #include "registry_os_services.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The operating system's services of the card library over a registry held in
 // memory, in place of the platform's.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The registry pass over arbitrary value names and data: the NT pass on two records
 // whose device key holds instances made of the input, and the Windows 9x pass on
 // enumeration entries made of it.

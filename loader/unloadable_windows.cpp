@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Linked into each of our DLLs: what the statically linked C++ runtime takes at load
 // goes back when the DLL is unloaded, so that a process may load and free the DLL
 // again and again. The runtime keeps a pool for exceptions thrown when memory runs

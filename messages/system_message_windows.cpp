@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "system_message.h"
 
 #include <windows.h>

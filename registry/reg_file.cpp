@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // .reg files as Windows' registry editor writes them: "Windows Registry Editor
 // Version 5.00" (UTF-16LE with BOM, or UTF-8) or "REGEDIT4", [key] sections and
 // name=data lines, long hex data continued with a backslash at the line's end.

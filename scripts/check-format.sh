@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks every C and C++ source of the tree against .clang-format and names the
 # lines that differ; with --fix, formats them instead.
 set -euo pipefail

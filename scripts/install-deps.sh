@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Debian packages that building and testing need. Does nothing when
 # they are all present; otherwise needs root.
 set -euo pipefail

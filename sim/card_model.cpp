@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "card_model.h"
 
 #include "tarvex_card.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The register behaviour of a TARVEX card, as pure functions of its state word, so
 // that one compare-and-swap applies an access (across processes, and safely when a
 // process dies half-way).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "config_space.h"
 
 namespace tarvexsim {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 256 bytes of configuration space of a described function.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated machine as a backend of the driver layer: the contract's table over
 // the machine of this process, which `start` loads.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The part of the register emulation that every operating system shares: the table
 // of windows, the decoding of a faulting access and the card model's side of it.
 // It runs inside the fault handler: no allocation, lock or stdio, only atomics.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Register windows of simulated cards: memory mapped without access rights, whose
 // accesses fault and are emulated against the card model by the system's fault
 // handler (SIGSEGV on Linux, a vectored exception handler on Windows).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Register windows on Linux: pages mapped PROT_NONE, whose accesses raise SIGSEGV;
 // the handler hands them to the shared emulation and everything else to the handler
 // installed before it. A shared state cut under its mapping raises SIGBUS, which

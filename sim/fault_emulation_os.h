@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the operating system's part of the register emulation (its fault handler,
 // clock and page reservation) and the shared part tell each other.
 #pragma once

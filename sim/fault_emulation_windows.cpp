@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Register windows on Windows: pages reserved PAGE_NOACCESS, whose accesses raise an
 // access violation that a vectored exception handler hands to the shared emulation.
 // Any other exception goes on to the handlers after this one (or ends the process),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Work run on a thread of its own whose stack holds `stackBytes`: for a recursive
 // parser whose depth its input chooses. The caller waits for the work to end.
 #pragma once

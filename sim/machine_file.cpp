@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Machine files: TOML read with toml++, every key checked, one message for the first
 // fault found ("FILE:LINE: what is wrong").
 #include <stdlib.h>

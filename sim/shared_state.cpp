@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The part of the shared state that every operating system shares: its layout,
 // the fingerprint of the machine it was made for, power-on, and the opening of its
 // file (made, attached, or made anew when damaged) over the system's primitives.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cards' state, counters and access trace, in a file of this user that every
 // process on the same machine file maps (or, for tests, in memory of this process
 // alone). It holds no pointers, and every field that changes is one lock-free atomic

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cards' state on Linux: a 0600 file of this user in a folder only the user
 // may write, mapped shared by every process on the same machine file.
 #include <fcntl.h>

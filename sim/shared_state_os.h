@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the operating system's part of the shared state (its files and mappings)
 // and the shared part (layout, fingerprint, power-on, the opening of a file) tell
 // each other.

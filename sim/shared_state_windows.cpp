@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cards' state on Windows: a named mapping of a file that only this user can
 // reach, laid out exactly as on Linux (no field depends on the word size), so that
 // a Linux and a Windows process on one machine file can share one bench.

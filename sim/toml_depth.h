@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A TOML text parsed where its depth cannot exhaust the stack. toml++ parses,
 // finishes and destroys a tree recursively, as deep as the text nests it, and keeps
 // no bound on dotted keys; so the parse runs on a thread whose stack is sized for

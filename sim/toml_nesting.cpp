@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "toml_nesting.h"
 
 #include <algorithm>

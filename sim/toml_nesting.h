@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How deep a TOML text nests, measured before toml++ parses it: a rough reader that
 // refuses a deep text at its first line past kMaxNesting before any tree is built.
 // It is the fast path to that message; what bounds the depth is the check of the

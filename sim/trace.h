@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bounded access trace in the shared state: appended from the fault path with
 // atomics only, read by any process.
 #pragma once

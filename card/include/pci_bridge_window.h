@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whether a PCI-to-PCI bridge passes a memory BAR on to the bus behind it, as its
 // type-1 header says. A bridge that does not leaves the card behind it reading all
 // zeros or all ones, so the Linux backend and the simulator both refuse to map such a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * The offsets of PCI configuration space that this software reads or serves: the
  * common header, the type-0 (device) and type-1 (PCI-to-PCI bridge) headers, and

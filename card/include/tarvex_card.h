@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * The TARVEX digital I/O card as software sees it: its PCI identity, its register
  * window and the meaning of its registers. Every part of this software that knows

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * Byte access to device registers: one load or one store each, never cached,
  * merged, repeated or dropped, in program order.

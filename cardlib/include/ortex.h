@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * Ortex_32: access to TARVEX PCI digital I/O cards. This header is the interface an
  * application uses, and the description of every call.

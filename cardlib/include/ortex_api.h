@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Calling convention and export marks of the Ortex_32 interface. */
 #ifndef ORTEX_API_H
 #define ORTEX_API_H

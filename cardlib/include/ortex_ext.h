@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * Ortex_32 extension interface for tools: what the PCI discovery found, and what
  * the last Ortex_open2 did with each card.

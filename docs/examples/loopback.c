@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* Sends 0x5A out of port 1PA of card 2 and reads it back on 2PA, through the demo bench's cable. */
 #include <ortex.h>
 #include <stdio.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * ZynDrvX32: the driver-access layer below Ortex_32.
  *

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * ZynDrvX32 extension interface: what the layer knows of the machine besides the
  * five driver calls of zyndrvx.h. Ortex_32 takes the operating system's registry

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A regular file opened for reading at given offsets; never mapped, so that a file
 // cut short under the reader ends its data there instead of raising a signal.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A regular file read whole into memory, up to a size limit: the size is checked
 // on the opened file before anything is read, and a file that changes while it is
 // read gives the bytes that could be read, never a signal (it is read, not mapped).

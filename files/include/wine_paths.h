@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Under Wine, a Windows program's way to the paths of the Unix system it runs on:
 // Wine's kernel32 converts between its Windows paths (drive Z: is the Unix root) and
 // Unix ones. Windows itself has no such system, and nothing converts there. For

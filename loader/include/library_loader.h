@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading a library of ours at run time: from the folder of a module already in
 // this process (the build and an install keep our libraries side by side), else
 // wherever the system's loader finds it. The driver layer loads the simulator this

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Input repeated in a message, made safe to show: bytes that are not printable
 // ASCII are written as \xHH, and text past `most` bytes is cut, with "..." and the
 // length it had, so that neither a huge value nor terminal escapes reach the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // printf-style formatting into a std::string of whatever length the text needs,
 // for messages and generated text.
 #pragma once

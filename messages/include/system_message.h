@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The operating system's own text for an error code, for failure texts that name
 // what the system refused. Windows only: elsewhere strerror says it.
 #pragma once

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The package's build backend: it writes the wheel (and the source archive) with the
 standard library alone, so that `pip install ./python` builds offline with any
 Python 3.9+ and needs no setuptools or wheel package."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """TARVEX PCI digital I/O cards from Python, through the Ortex_32 library's C interface.
 
 ::

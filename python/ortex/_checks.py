@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Checks of the values a caller passes, in the words of the library and of tarvex,
 made before any register is touched."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Finding and loading the Ortex_32 library, and the C types of its interface."""
 
 from __future__ import annotations

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The bench: the cards that one open of the library reaches, their ports, directions,
 commands and status. The library's state is process-wide, so one bench (or one card
 of the single-card form) is open at a time."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """What the library's PCI discovery found, and the library's version."""
 
 from __future__ import annotations

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The errors of the package: every one is an :class:`Error`."""
 
 from __future__ import annotations

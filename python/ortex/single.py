@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The single-card form: one card opened by its position in device order
 (``Ortex_open``), for programs written against the library's single-card calls."""
 

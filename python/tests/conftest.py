@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The simulated demo bench through the real library, for every test.
 
 CTest passes ORTEX_LIBRARY (the library of the build) and TARVEX_TOOL (the tool whose

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The package's calls on the demo bench, each checked in the simulator's trace:
 card 2 is a 0101 card whose J6 is cabled to its J8, card 0 a 494f card with fixed
 input levels."""

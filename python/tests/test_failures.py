@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """What the package says when the library cannot be loaded, finds no card or cannot
 map one: each case in a process of its own, since the library's state is
 process-wide."""

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The package installed as users install it: `pip install ./python` offline, and
 the library found where `cmake --install` puts it, without ORTEX_LIBRARY."""
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """The package as shipped: the tutorial's scripts on the demo bench, the copies of
 them in docs/python.md, and the C interface the package binds (the header's
 structures, the Windows export table)."""

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Names of PCI vendors and devices from the PCI ID database (pci.ids), as lspci
 // prints them.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The text format of Windows' registry editor, read into a Registry.
 #pragma once
 

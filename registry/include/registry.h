@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A Windows registry held in memory, read-only to the card library: what a
 // simulated machine's .reg file holds, or entries generated from PCI functions as
 // Windows lists them. Names are UTF-16 and compared without regard to ASCII case, as

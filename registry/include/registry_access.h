@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Read-only calls on a Registry in the shape of the Windows registry functions the
 // card library uses: open a key by path, enumerate its subkeys and values into the
 // caller's buffers. Keys stay valid as long as the registry.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Registry entries for PCI functions as Windows lists them, so that the card
 // library's registry pass finds its devices on a simulated machine without a .reg
 // file, and on Linux.

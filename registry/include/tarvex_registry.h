@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * The numbers of the Windows registry that the registry calls of this software take
  * and give: the root keys below which the card library reads, the access it asks

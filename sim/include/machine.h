@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A simulated PC as its machine file describes it: OS version, PCI functions and
 // TARVEX cards. Plain data, checked when read.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A PC's PCI functions as captured from a live machine or read from an lspci dump,
 // and the machine file that lets the simulator run as that PC.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Export mark of the simulator's C++ interface.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The simulated machine of this process: a PC described by a machine file, whose
 // configuration space the driver layer reads and whose TARVEX cards it maps. One
 // instance per process; its cards' state is shared with every other process on the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One register access of a simulated card, as the trace records it.
 #pragma once
 

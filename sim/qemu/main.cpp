@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tarvex-qemu-cards: serves the TARVEX cards of a machine file to a virtual machine
 // through QEMU's x-pci-proxy-dev, with the simulator's card model, and runs QEMU.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The messages of QEMU's x-pci-proxy-dev, through which a process serves one PCI
 // function to a virtual machine: a header, then `size` bytes of data; descriptors
 // may come along (guest memory, interrupt eventfds). Little endian, x86-64 layout.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "served_card.h"
 
 #include <cinttypes>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One simulated card as the PCI function a virtual machine sees: its configuration
 // space as the guest may write it (Command, BAR0 sized to the window, interrupt
 // line), and its register window, whose every access goes to the simulator's card

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GoogleTest on Qt's offscreen platform, with Qt's test mode for the settings, so
 // that the tests never touch the user's own.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The utility in a real window: Xvfb with a window manager (openbox), driven and
 // measured from outside with xdotool, xwininfo and xprop, as a technician's bench
 // would show it. Skipped where those programs are missing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The utility's shell on real widgets: menu, caption, keys, settings, the second
 // start, placement, the About box and the document commands.
 #include <grp.h>

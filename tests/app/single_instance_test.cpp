@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The single instance's socket on real widgets: it lives in this user's private
 // runtime folder, peers that say nothing are dropped, and neither end talks to a
 // process of another user. Another user is played by a child process that drops to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* The card's headers and the configuration-space offsets as a C program sees them. */
 #include "pci_config_space.h"
 #include "tarvex_card.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The card's facts as the shared header gives them to the library, the simulator,
 // the tool and the panel: the direction rule and the card ID decode, once each.
 #include <gtest/gtest.h>

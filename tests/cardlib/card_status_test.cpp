@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Why each card of the scan was or was not filed, as tools read it through the
 // extension interface after an open, on small simulated machines.
 #include <gtest/gtest.h>

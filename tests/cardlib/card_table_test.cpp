@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the card operations leave in the library's process-wide state.
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // FindDevice and FindNextDevice over a scanned fake tree.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The multi-card operations through the library's exported interface, on simulated
 // machines; the simulator's trace shows every register access they make.
 #include <gtest/gtest.h>

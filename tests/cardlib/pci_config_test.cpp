@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The three configuration-read widths on top of the driver's 32-bit reads.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The conversions of the registry pass: class GUID text, narrow text, and the C
 // library's number parsing as the 32-bit target does it.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The registry pass on simulated machines with small .reg files, seen through the
 // records the library's extension interface copies out. Each case runs in a
 // process of its own.

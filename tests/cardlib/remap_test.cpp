@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A card whose mapping fails at a later open, on a fake sysfs tree whose card turns
 // its memory decoding off between the opens: the old window no longer reaches it.
 #include <gtest/gtest.h>

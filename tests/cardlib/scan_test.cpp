@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bus scan over fake trees: which functions are listed, in which order, with
 // which fields, and how bridges are followed. Each case runs in a process of its
 // own (the tree is built once per process).

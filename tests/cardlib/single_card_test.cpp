@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The single-card operations through the library's exported interface, on
 // simulated machines.
 #include <gtest/gtest.h>

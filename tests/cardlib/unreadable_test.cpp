@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Functions whose config file the user may not read, as the library finds them and
 // opens the cards among them, through its C interface on fake trees: each case as a
 // user without rights, in a child process (the bus is scanned once per process).

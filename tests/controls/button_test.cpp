@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CCButton on real widgets: which frame each state shows, the latch, and when the
 // face and the lamp are built again.
 #include <gtest/gtest.h>

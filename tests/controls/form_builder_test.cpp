@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The forms builder on real widgets: dialog units, the widget each kind of control
 // becomes, where it goes in the units of the host's font, and how the form behaves
 // under the mouse and the keyboard.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The lamp's pixels and the faces cut from it, with the form's style.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Configuration reads of the sysfs backend, through the layer's C interface.
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Register windows mapped from the resourceN files of a fake tree.
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The dynamic symbols a shared library defines, as nm lists them, against the
 # functions its public headers declare: each declared function exported with a
 # version node, the nodes themselves, and nothing else.

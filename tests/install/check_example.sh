@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the README's C example, docs/examples/loopback.c, the two ways the README
 # gives: against the build tree, and with pkg-config after an install (here into a
 # temporary prefix). Each must print what the README says on the demo bench.

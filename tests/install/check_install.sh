@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the build into a temporary prefix, then builds an application on ortex.h
 # alone against it twice, through find_package(Ortex) and through pkg-config, and
 # runs both on the demo machine. The installed card library must need no simulator,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The README shows the C example in full: its C code block must be the file.
 set -euo pipefail
 source=$1

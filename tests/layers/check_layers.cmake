@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Fails when anything uses a layer above its own: a target that links a target of a
 # higher layer, takes its objects, compiles one of its sources or with one of its
 # include folders, or gives its users such an include folder; a source file that

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Configures the project `upward`, runs check_layers.cmake on its record, and expects
 # it to fail with each of these findings and no other.
 # Usage: cmake -D FIXTURE=<upward> -D BUILD=<folder> -D GENERATOR=<generator>

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What each target of a build uses, one line each, for check_layers.cmake:
 #   root|<source folder>            binary|<build folder>
 #   target|<target>|<its folder, relative to the source folder>

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the Debian packages of this build, unpacks them into a throwaway root and
 # checks their maintainer scripts there, then runs the tool on the demo machine and
 # an application built with pkg-config against the unpacked files.

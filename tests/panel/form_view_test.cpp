@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The I/O panel as a technician uses it: the utility on simulated machines, every
 // click through the window. Each scenario runs in a process of its own.
 #include <gtest/gtest.h>

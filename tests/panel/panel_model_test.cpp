@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The I/O panel's model: its rules and records, the direction change against a
 // simulated card.
 #include <gtest/gtest.h>

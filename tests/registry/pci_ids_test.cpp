@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PCI ID database as the registry pass reads it, also while another process
 // cuts it short.
 #include <gtest/gtest.h>

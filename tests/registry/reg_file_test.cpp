@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // .reg files: what a bad one is told, and a file as Windows' registry editor
 // exports it.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A card behind bridges is mapped only when every bridge above it forwards its BAR0,
 // as the machine file sets the bridges or as firmware would; through the driver layer.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Simulated cards as software sees them: windows mapped through the driver layer,
 // every access through the byte primitives of card/include/tarvex_mmio.h.
 #include <gtest/gtest.h>

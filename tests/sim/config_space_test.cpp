@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Configuration space of the simulated machine, read through the driver layer.
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Machine files: what a bad file is told, and what a good one gives.
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Two processes on one machine file share its cards; private state shares nothing.
 // The shared state is a file in the user's private runtime folder.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A second process on a simulated machine, for the tests of shared state:
 //   sim_peer read BAR0 REG          prints what the register reads, in decimal
 //   sim_peer write BAR0 REG VALUE   stores VALUE in the register

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The depth of a machine file, measured before it is parsed and bounded on the tree
 // parsed: how each kind of nesting counts, what holds no level, and the line that
 // is reported, the same by both; and texts of any depth up to the size of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A fake /sys/bus/pci/devices tree of plain files in a temporary folder, for running
 // the real driver layer against: config, resource, resourceN and the attributes
 // (vendor, device, revision, class, subsystem_*, irq, and a bridge's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Starts the bench utility a second time, as a user would while one runs.
 #pragma once
 

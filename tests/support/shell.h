@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a command line as a user would, for the tests of the command-line tool.
 #pragma once
 

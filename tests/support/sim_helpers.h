@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers for tests of the card library on simulated machines: choosing a machine,
 // reading the accesses the cards saw, and timing calls against direct accesses.
 #pragma once

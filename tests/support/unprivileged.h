@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs part of a test as a user without rights, so that file modes refuse reads as
 // they refuse them to users: tests may run as root, whom modes do not stop. As root
 // the part runs as nobody; as any other user it runs as that user.

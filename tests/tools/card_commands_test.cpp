@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tarvex list, get, set and dir as a user runs them, each a process of its own on a
 // simulated machine whose cards they share.
 #include <gtest/gtest.h>

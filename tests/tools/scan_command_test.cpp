@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // `tarvex scan` as a user runs it: on fake trees, and on this machine beside lspci.
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A PC as a machine file, as a user makes one to send us: tarvex sim capture of a
 // machine and tarvex sim import of an lspci dump, each checked by running tarvex on
 // the file made.

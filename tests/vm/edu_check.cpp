@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Maps BAR0 of QEMU's edu device through the driver layer and checks its
 // identification and liveness registers: real MMIO, through a real kernel.
 //   edu-check BB:DD.F

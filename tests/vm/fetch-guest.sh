@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Fetches the guest's kernel and busybox from Debian's packages into CACHE, once:
 # only vmlinuz and the static busybox are taken out; nothing is installed.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Packs the guest's initramfs: busybox, the programs under test and every library
 # they load, each at its own absolute path (and named in /usr/local/bin), lspci and
 # setpci, the checks and an /init.

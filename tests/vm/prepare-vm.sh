@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Fetches the guest's kernel and busybox (once) and packs the initramfs of this build.
 #   prepare-vm.sh CACHE WORK PROGRAM...
 set -euo pipefail

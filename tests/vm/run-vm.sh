@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Boots one topology under QEMU with the TARVEX cards of its machine file served
 # by the simulator's card model, takes the guest's checks and verdict from the
 # console, and checks on the host that every access of a card's window was

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * A plain C application of Ortex_32.dll on the simulated demo bench (a 0101 card
  * with ID 2 whose J6 is cabled to its J8, and a 494f card with ID 0): open, IDs,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # ZynDrvX32.dll exports the names of its .def file, plain (without "@BYTES"), and no
 # others, none of them forwarded. Usage: check_driver_exports.sh OBJDUMP DLL DEF
 set -euo pipefail

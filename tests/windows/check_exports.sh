@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The export table of the built Ortex_32.dll against the table below, as objdump -p
 # reads it from the file: every name at its ordinal and nothing else, each plain
 # name and its decorated name one entry point, no forwarders; the plain-name .def

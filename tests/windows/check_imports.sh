@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # That a program imports exactly these names from a DLL, as objdump -p reads its
 # import table. Usage: check_imports.sh OBJDUMP PROGRAM DLL NAME...
 set -euo pipefail

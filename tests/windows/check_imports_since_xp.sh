@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # That each binary loads on Windows XP SP3: it imports from Windows' DLLs only the
 # functions listed below, each of which XP SP3 exports (most since Windows 2000 or
 # NT 4.0), and its header claims version 5.1 of the system and of the subsystem.

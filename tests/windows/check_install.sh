@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Windows build into a temporary prefix and builds the C application on
 # the installed ortex.h and import library, then runs it from the prefix's bin on
 # the installed demo machine; the driver layer's extension header must compile with

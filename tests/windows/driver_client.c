@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * Ortex_32.dll on a simulated bench through whichever ZynDrvX32.dll sits beside
  * this program: the build's own, or one with the five driver calls alone. The cards

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # That a Windows program under Wine ends abnormally after printing what it should.
 # Usage: expect_crash.sh PATTERN... -- PROGRAM ARGUMENT...
 # Each PATTERN (an extended regular expression) must match a line of its output

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Access violations that are no emulated register access end the process, with the
 // simulator's handler installed: a word load from a card's window, and a byte load
 // from a no-access page that belongs to no card. Prints what the emulated access

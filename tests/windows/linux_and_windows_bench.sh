@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A Linux process and a Windows process on one machine file see one bench: input
 # levels that one side's `tarvex sim inputs` sets are what the other side's `get`
 # reads, both ways, both `tarvex sim show` name the one state file, and a card that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * Loads and frees Ortex_32.dll CYCLES times in one process, opening the cards of a
  * simulated bench each time and closing them every other time: the thread-local

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Compiler and linker launcher of the Windows tests: runs the -posix variant of the
 # win32-threads compiler that CMake names, since GoogleTest needs std::thread and
 # std::mutex. What ships is built with the win32-threads compilers.

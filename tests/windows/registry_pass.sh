@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The registry pass on Wine's real registry, for one layout: imports LAYOUT.reg into
 # the build's prefix, makes Wine report that version of Windows to a copy of
 # tarvex.exe of its own, and compares what `scan --verbose` says of the two cards of

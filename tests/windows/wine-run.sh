@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # CTest's emulator in the Windows build: runs a Windows program under Wine in the
 # build's own prefix. The first call starts a persistent wineserver and Wine's
 # services with their output on /dev/null: started by a test, they would hold its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tarvex sim capture and tarvex sim import: a PC's PCI functions as a machine file,
 // so that the simulator runs as that PC: read from this machine through the driver
 // layer, or from an lspci dump sent by a user.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the card commands share: opening the cards for one command and saying why a
 // card is missing, and parsing card IDs, ports and connectors.
 #pragma once

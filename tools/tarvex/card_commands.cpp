@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tarvex list, get, set and dir: the cards through the library's multi-card
 // operations, one open and close per command.
 #include <cctype>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Whether a card that the library opened is still there. The library cannot tell: a
 // register read of a card that went away returns what the bus gives, and its
 // mapping stays. The card's function is asked through the driver layer instead.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Conventions every tarvex command shares: messages prefixed with the program's name,
 // exit status 0 on success, 1 on failure, 2 on a usage error.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tarvex: the command-line tool for TARVEX cards and the PCI tree they sit in.
 #include <cstdio>
 #include <cstring>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tarvex monitor: polls ports and prints every change, until interrupted or enough.
 #include <signal.h>
 

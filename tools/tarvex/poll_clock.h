@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The clock of the commands that follow the bench: monotonic time, and waits between
 // polls. One implementation per system.
 #pragma once

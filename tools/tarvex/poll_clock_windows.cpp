@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows' own counter and wait: clock_gettime and nanosleep would bring the threads
 // library into the tool.
 #include <windows.h>

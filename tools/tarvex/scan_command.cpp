@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tarvex scan: the device records of the PCI discovery, one line each in the form of
 // `lspci -n`, in the order the library found them.
 #include <getopt.h>

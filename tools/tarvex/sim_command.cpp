@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tarvex sim: drives the simulated machine from outside: input levels, power-on,
 // the access trace and the cards' registers and counters.
 #include <signal.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // tarvex sim: the module of the sim commands, which sits beside the card library
 // (the build and the install keep our libraries in one folder; on Windows beside
 // the tool too).

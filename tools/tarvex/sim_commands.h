@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The sim commands are a module of the tool's own: they drive the simulator through
 // its C++ interface, so a process loads the simulator library only when it runs
 // one. The tool loads the module by its file name (beside the libraries; on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Commands that run until Ctrl+C end through a flag that they poll, so that what
 // they write is complete when they end.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "vcd_writer.h"
 
 #include <cerrno>

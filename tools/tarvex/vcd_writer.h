@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Value Change Dump files (IEEE 1364), for looking at port values over time in a
 // waveform viewer such as GTKWave or PulseView.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The About box, built from dialog template 100.
 #pragma once
 

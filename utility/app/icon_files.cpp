@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the application icon as the PNG files a desktop finds it by:
 //   tarvexu-icons FOLDER   gives FOLDER/16x16/apps/tarvexu.png and FOLDER/32x32/apps/tarvexu.png
 #include <QDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The accelerator table's edit and pane keys have no command in this program, so the
 // frame takes them before its controls see them: they have no effect, also while a
 // text box has the focus. QShortcut cannot win against a text box; an event filter

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // TARVEXU: the bench utility for TARVEX cards.
 #include <unistd.h>
 

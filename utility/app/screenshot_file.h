@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file a screenshot run writes its picture to. It is opened before the start-up,
 // so that a name that cannot be written fails at once, and a file it made is removed
 // again when the run ends without the picture in it.

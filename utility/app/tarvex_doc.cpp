@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tarvex_doc.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "cc_button_style.h"
 
 #include <QGuiApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "etched_style.h"
 
 #include <qdrawutil.h>

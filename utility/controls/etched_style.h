@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How Windows draws its etched controls, for the forms builder: an etched edge (a
 // shadow line with a highlight line inside and below it, EDGE_ETCHED) for etched
 // lines and frames, and group boxes as an etched frame whose top line runs through

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A control's face from the lamp strip: five frames of W x H, each a nine-slice
 // scaling of the matching lamp frame (corners from its quarters, sides from its
 // middle row and column, the middle from its centre pixel).

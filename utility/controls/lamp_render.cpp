@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "lamp_render.h"
 
 #include <cmath>

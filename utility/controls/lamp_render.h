@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The lamp, pixel by pixel: a soft ring around a shaded disc with a highlight, once
 // per frame, into one strip. Pure arithmetic; no window needed.
 #pragma once

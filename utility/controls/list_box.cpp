@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "list_box.h"
 
 void ListBox::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dialog frame that WS_EX_DLGMODALFRAME gives a control, as Windows draws it in
 // the control's non-client area: a raised edge (EDGE_RAISED: the light and highlight
 // colours on the top and left, the dark shadow and shadow colours on the bottom and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "window_buttons.h"
 
 #include <QWidget>

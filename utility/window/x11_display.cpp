@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "x11_display.h"
 
 #if defined(TARVEXU_HAVE_X11)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The X11 display that Qt's windows are on, for what Qt does not tell the window
 // manager itself.
 #pragma once

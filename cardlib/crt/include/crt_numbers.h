@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Number conversions whose results the card library and the bench utility depend
 // on, as the C library of the 32-bit target gives them (long is 32 bits there, 64 on
 // Linux). Header-only, with no state, so that each module that uses them has them.

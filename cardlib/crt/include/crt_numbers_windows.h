@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The number conversions on Windows: the C runtime's own _wtoi and wcstoul, on a
 // terminated copy of the text. Where that runtime's idea of white space or digits
 // differs from the rules of crt_numbers.h, docs/windows.md says so.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Sends patterns out of J6 of card 2 and reads them back on J8, through the demo
 bench's cable; exits with 1 when a port reads back anything else."""
 import ortex

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Prints each change of the ports of a card: "SECONDS PORT OLD NEW".
 
     python3 watch.py [CARD [SECONDS]]    card 0 unless given; until Ctrl+C unless SECONDS

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * The driver layer's contract with its backends: one table of C entry points per
  * backend, which the layer's exported calls forward to once they have checked their

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The backend table's registry calls over a registry held in memory, for the
 // backends that keep one: the sysfs backend's generated registry and a simulated
 // machine's. A key handed out is the registry's own key, valid while the registry

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /* An application of the installed library, in plain C on ortex.h alone: it opens
  * the cards and prints the IDs it found. */
 #include <ortex.h>

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # The checks in the guest for one topology. Each prints "CHECK ok NAME" or
 # "CHECK FAIL NAME: why"; the exit status is the number of failures.
 topology=$1

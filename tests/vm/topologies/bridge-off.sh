@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # A q35 PC: a 0101 card on the root bus, and a 494f card behind a PCI Express root
 # port (00:05.0) and a PCIe-to-PCI bridge (01:00.0), whose forwarding the guest
 # switches off.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # A 0101 card on bus 0, a 494f card behind two bridges beside a multifunction
 # device with gaps, and a 0101 card behind a bridge on a second root bus.
 devices=(

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # A card behind a PCI Express root port of a q35 machine, hot-unplugged by the
 # port's native hotplug (device_del on QEMU's monitor presses its attention
 # button) while tarvex monitor watches it.

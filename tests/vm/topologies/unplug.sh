@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cards that go away while tarvex monitor watches them, each when the guest says it
 # watches: card 0 on bus 0 is hot-unplugged through ACPI (device_del on QEMU's
 # monitor), then card 1 stops answering (tarvex-qemu-cards closes its socket, as

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # A 0101 card and an edu device on bus 0, and a 494f card behind a bridge: the
 # guest closes the config files of the first card, of edu and of the bridge to users.
 devices=(

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the Windows build into DIR/prefix and builds msvc_client.exe there as an
 # MSVC-rule toolchain does: clang for i686-pc-windows-msvc, then lld-link with its
 # defaults (/safeseh among them) against the installed Ortex_32.lib and a

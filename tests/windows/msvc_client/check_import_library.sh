@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Ortex_32.lib against the built Ortex_32.dll: every member is a short import object
 # (what MSVC-rule linkers take under /safeseh), each symbol _NAME@BYTES imports a
 # name the DLL exports, and every export is imported but the plain names of the

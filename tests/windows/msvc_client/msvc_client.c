@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 /*
  * A C application of Ortex_32.dll as an MSVC-rule toolchain builds it: compiled for
  * i686-pc-windows-msvc and linked by lld-link with its defaults against Ortex_32.lib

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main frame: fixed-size window with menu 310, an empty toolbar band, the status
 // bar and the accelerator table, routing commands to whoever handles them.
 #pragma once

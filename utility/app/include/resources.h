@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The utility's resources, in one place as a resource script would hold them: the
 // string table, menu 310, the accelerator table, the About box's template, the
 // version and the icon.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One running instance per user and settings. The running one holds a lock in a
 // folder only this user may enter (mode 0700: the runtime folder, else one of its own
 // in the cache folder; the kernel frees the lock when the process ends) and listens on

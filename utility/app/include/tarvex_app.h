@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application object: start-up, the document commands, the About box and exit.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The document the single-document shell needs: it holds no data. Opening reads
 // nothing from the file, and saving leaves an empty file. Files are reached without
 // blocking, and only regular ones.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The lamp selector button: paints itself as one frame of its cached face, which
 // holds all five looks (disabled, normal, lit, pressed, hover).
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The appearance shared by lamp buttons: the lamp parameters and the lamp strip
 // rendered from them, once, for all controls that point to the style. The style is
 // owned by whoever embeds it; no control owns or deletes it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A dialog template as a resource script holds it: the dialog's caption and size and
 // its controls, all in dialog units.
 #pragma once

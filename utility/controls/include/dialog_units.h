@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Dialog units, converted to pixels with the base units of the font a dialog
 // actually uses, as Windows does.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The forms builder: a dialog template's controls as widgets, placed in the dialog
 // units of the font the form actually uses. Every kind of control is drawn here,
 // one way, for the About box and the panel's form alike.

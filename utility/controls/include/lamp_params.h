@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a lamp looks like: its geometry, shading and the colours of its five frames.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A list box whose double click is reported wherever it lands, also below the last
 // line, not only on lines as QListWidget reports it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A radio button that only code checks: a click reports itself and leaves the check
 // as it is.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "panel_state.h"
 
 CardState g_cardState[4] = {};

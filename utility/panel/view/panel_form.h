@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The panel's form: dialog template 101, its controls in template order.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tarvex_48io.h"
 
 #include <QSettings>

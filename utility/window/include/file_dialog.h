@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file dialogs, as the framework opens them: over their owner, centred on it by
 // the outer rectangles.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A message box as Windows shows one: a caption with a close box only, centred on the
 // screen by its outer rectangle, whether its owner shows yet or not.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The buttons on a top-level window's caption, as the window manager is asked for
 // them. Qt tells X11 that every window it frames may be resized and gives it a
 // sizing handle (_MOTIF_WM_HINTS), whatever its flags; these windows are fixed in

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The outer rectangle of a top-level window: its client area and the frame the
 // window manager draws around it. Windows places, sizes and centres windows by the
 // outer rectangle; so do these.

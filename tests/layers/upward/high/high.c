@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "include/high.h"
 #include "../low/include/low.h"
 

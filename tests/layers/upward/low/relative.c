@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "../high/include/high.h"
 
 int relative(void) {

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The guest's checks of the "bridge-off" topology, sourced by checks.sh: a card
 # behind a bridge that does not forward memory is refused with the bridge named,
 # and card 0 on the root bus stays reachable with its own value.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The guest's checks of the "decoding-off" topology, sourced by checks.sh.
 run tarvex list
 expect decoding-off-fails 1 "$status"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The guest's checks of the "lockdown" topology, sourced by checks.sh.
 run tarvex list
 expect locked-down-fails 1 "$status"

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The guest's checks of the "tree" topology, sourced by checks.sh.
 run tarvex list
 expect list-names-every-card "1 494f 02:02.0 $(bar0 02:02.0)

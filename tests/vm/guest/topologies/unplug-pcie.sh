@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The guest's checks of the "unplug-pcie" topology, sourced by checks.sh: tarvex
 # monitor ends with the reason and status 3 when the root port's hotplug removes
 # its card.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The guest's checks of the "unreadable" topology, sourced by checks.sh: config
 # files that root closes to every other user (mode 0600), of a card, of a device
 # that is not a card and of a bridge with a card behind it. lspci still lists them

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What the checks of "unplug" and "unplug-pcie" share (no topology of its own).
 
 # Watches port 2PA of card $2 until the host takes the card away ($3: how), which

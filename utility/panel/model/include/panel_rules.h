@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The panel's rules: registers of the ports, the direction change of a connector,
 // the card ID, the bit boxes, the write field and the restore of a connector's
 // selection. Card access goes through the library's multi-card operations.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the I/O panel remembers of each card slot between selections, and the
 // selections the form view holds.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every text the I/O panel shows: the message-list lines, the port group's titles,
 // the write field's start value and the no-card message box. Narrow ASCII.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the frame hosts in its client area: the form of template 101, at its size.
 // The panel's form view fills it; on its own it is the empty form a shell without
 // the panel shows.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The I/O panel: the form of template 101 and every operation of the bench
 // utility, on the panel's model and the card library.
 #pragma once
