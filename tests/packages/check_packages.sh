@@ -55,7 +55,7 @@ done
 # The next SONAME's library must install beside this one: nothing outside the
 # multiarch folder and the package's own documentation.
 if dpkg-deb -c $(deb libortex-32-0) | awk '{print $6}' | grep -v '/$' |
-    grep -Ev "^\./usr/(lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)|share/doc/libortex-32-0)/"; then
+    grep -Ev "^\./usr/(lib/$(dpkg-architecture -qDEB_HOST_MULTIARCH)|share/(doc|lintian/overrides)/libortex-32-0)(/|$)"; then
     fail "libortex-32-0 holds files that the next SONAME's package would hold too"
 fi
 
@@ -79,8 +79,7 @@ inside() {
         DEBIAN_FRONTEND=noninteractive TARVEX_SIM=/usr/share/tarvex/machines/demo.toml \
         TARVEX_SIM_STATE=private sh -ec "$1"
 }
-ours="./libortex-32-0_${version}_*.deb ./libortex-32-dev_${version}_*.deb ./tarvex_${version}_*.deb
-    ./tarvexu_${version}_*.deb ./tarvex-udev_${version}_*.deb ./python3-ortex_${version}_*.deb"
+ours=$(printf "./%s_${version}_*.deb " libortex-32-0 libortex-32-dev tarvex tarvexu tarvex-udev python3-ortex)
 inside "apt-get update -qq && cd /tmp/debs &&
     apt-get install -y -q --no-install-recommends $ours gcc libc6-dev pkgconf" >"$work/install.log" 2>&1 ||
     { tail -30 "$work/install.log"; fail "apt-get install in the throwaway root failed"; }
@@ -95,7 +94,7 @@ listed=$(inside 'tarvex list')
     fail "tarvex list on the demo machine: $listed"
 inside 'tarvex sim show >/dev/null' || fail "tarvex sim: the module of the sim commands does not load"
 inside 'QT_QPA_PLATFORM=offscreen TARVEXU --version >/dev/null' || fail "TARVEXU --version"
-flags=$(inside 'pkg-config --cflags --libs ortex')
+flags=$(inside 'pkg-config --cflags --libs ortex' | sed 's/ *$//')
 [ "$flags" = "-lOrtex_32" ] || fail "pkg-config --cflags --libs ortex gives '$flags', not -lOrtex_32"
 inside 'cd /tmp/debs && cc consumer.c $(pkg-config --cflags --libs ortex) -o consumer' ||
     fail "the application does not build with pkg-config"
