@@ -86,7 +86,8 @@ void PanelOperations::OnConnector2() {
 
 void PanelOperations::SelectConnector(int32_t connector) {
     const bool first = connector == 1;
-    view_.SetText(IDC_PORT_GROUP, first ? panel_text::kPortGroupTitle1 : panel_text::kPortGroupTitle2);
+    view_.SetText(IDC_PORT_GROUP,
+                  first ? panel_text::kPortGroupTitle1 : panel_text::kPortGroupTitle2);
     view_.AppendLog(first ? panel_text::kSelectedPort1Line : panel_text::kSelectedPort2Line);
     RecordConnector(selection_, connector);
     view_.ShowLastLogLine();
@@ -104,7 +105,8 @@ void PanelOperations::RestoreConnector(int32_t connector) {
         view_.SetChecked(IDC_INPUT, *radios.mode == IoMode::Input);
     }
     if (radios.port)
-        for (Port p : {Port::A, Port::B, Port::C}) view_.SetChecked(PortRadio(p), p == *radios.port);
+        for (Port p : {Port::A, Port::B, Port::C})
+            view_.SetChecked(PortRadio(p), p == *radios.port);
     if (view_.IsChecked(IDC_OUTPUT))
         OnOutputMode();
     else
@@ -174,9 +176,7 @@ void PanelOperations::DisableIoControls() {
 }
 
 Port PanelOperations::CheckedPort() const {
-    return view_.IsChecked(IDC_PORT_B)   ? Port::B
-           : view_.IsChecked(IDC_PORT_C) ? Port::C
-                                         : Port::A;
+    return view_.IsChecked(IDC_PORT_B) ? Port::B : view_.IsChecked(IDC_PORT_C) ? Port::C : Port::A;
 }
 
 void PanelOperations::WritePort(bool fromBits) {
@@ -204,8 +204,8 @@ void PanelOperations::WritePort(bool fromBits) {
 void PanelOperations::ReadPort() {
     const Port port = CheckedPort();
     const int32_t connector = selection_.m_nConnector;
-    const auto byte = static_cast<uint8_t>(
-        Ortex_in2(selection_.m_nCard, PortRegister(connector, port)) & 0xFF);
+    const auto byte =
+        static_cast<uint8_t>(Ortex_in2(selection_.m_nCard, PortRegister(connector, port)) & 0xFF);
     view_.SetText(IDC_EDIT_READ, ByteText(byte));
     view_.AppendLog(panel_text::InputDataLine(PortLabel(connector, port), byte));
     RecordRead(selection_, port, byte);
