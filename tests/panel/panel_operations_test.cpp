@@ -118,13 +118,17 @@ class RecordingView : public PanelView {
     std::string At() const { return " after " + std::to_string(log.size()); }
 };
 
-enum class Mode { Output, Input, NoCard };
+enum class Mode { Output, Input };
 
 // What the form shows after a step, and what the step did to the cards: by default
 // connector 1 in output mode on port A, the bit boxes clear, the write field "00".
 struct Expect {
     Expect& In() { return mode = Mode::Input, *this; }
-    Expect& NoCard() { return mode = Mode::NoCard, *this; }
+    // What the start-up leaves when it finds no card: every selector and I/O control
+    // disabled.
+    Expect& NoCard() { return noCard = true, *this; }
+    // No IO mode or port radio checked, as the template has them.
+    Expect& NoRadios() { return radios = false, *this; }
     Expect& At(Port p) { return port = p, *this; }
     Expect& Bits(uint8_t b) { return bits = b, *this; }
     Expect& WriteField(std::string text) { return write = std::move(text), *this; }
@@ -138,6 +142,8 @@ struct Expect {
     Expect& Events(std::vector<std::string> e) { return events = std::move(e), *this; }
 
     Mode mode = Mode::Output;
+    bool noCard = false;
+    bool radios = true;
     Port port = Port::A;
     uint8_t bits = 0;  // the checked bit boxes
     std::string write = "00";
@@ -175,9 +181,10 @@ std::string Access(const tarvexsim::TraceEntry& e) {
 
 std::set<int> Checked(const Expect& e) {
     std::set<int> on;
-    if (e.mode == Mode::NoCard) return on;
-    on.insert(e.mode == Mode::Output ? IDC_OUTPUT : IDC_INPUT);
-    on.insert(IDC_PORT_A + static_cast<int>(e.port));
+    if (e.radios) {
+        on.insert(e.mode == Mode::Output ? IDC_OUTPUT : IDC_INPUT);
+        on.insert(IDC_PORT_A + static_cast<int>(e.port));
+    }
     for (int i = 0; i < 8; ++i)
         if ((e.bits >> i) & 1) on.insert(IDC_BIT0 + i);
     return on;
@@ -185,24 +192,14 @@ std::set<int> Checked(const Expect& e) {
 
 std::set<int> Disabled(const Expect& e, const std::set<int>& absent) {
     std::set<int> off = absent;
-    const auto bits = [&off] {
+    if (e.noCard)
+        off.insert({IDC_CARD0, IDC_CARD0 + 1, IDC_CARD0 + 2, IDC_CARD0 + 3, IDC_CONN1, IDC_CONN2,
+                    IDC_READ, IDC_WRITE, IDC_OUTPUT, IDC_INPUT, IDC_PORT_A, IDC_PORT_B,
+                    IDC_PORT_C});
+    else
+        off.insert(e.mode == Mode::Output ? IDC_READ : IDC_WRITE);
+    if (e.noCard || e.mode == Mode::Input)
         for (int i = 0; i < 8; ++i) off.insert(IDC_BIT0 + i);
-    };
-    switch (e.mode) {
-        case Mode::Output:
-            off.insert(IDC_READ);
-            break;
-        case Mode::Input:
-            off.insert(IDC_WRITE);
-            bits();
-            break;
-        case Mode::NoCard:
-            off.insert({IDC_CARD0, IDC_CARD0 + 1, IDC_CARD0 + 2, IDC_CARD0 + 3, IDC_CONN1,
-                        IDC_CONN2, IDC_READ, IDC_WRITE, IDC_OUTPUT, IDC_INPUT, IDC_PORT_A,
-                        IDC_PORT_B, IDC_PORT_C});
-            bits();
-            break;
-    }
     return off;
 }
 
@@ -246,6 +243,13 @@ auto ReadLevels(size_t card, int connector, std::array<uint8_t, 3> levels) {
     return [=](PanelOperations& ops, RecordingView&) {
         ASSERT_TRUE(tarvexsim::Machine::Active()->SetInputs(card, connector, levels));
         ops.OnRead();
+    };
+}
+// The machine file's card leaves the bus, then the start-up runs again.
+auto StartUpWithout(size_t card) {
+    return [card](PanelOperations& ops, RecordingView&) {
+        ASSERT_TRUE(tarvexsim::Machine::Active()->SetPresence(card, tarvexsim::kCardUnplugged));
+        ops.StartUp();
     };
 }
 void DoubleClick(PanelOperations& ops, RecordingView&) {
@@ -296,6 +300,8 @@ std::string Machine(const char* name) {
 
 const char* const kCompany = "Veltrane Technologies CO. LTD.";
 const char* const kFound = "TARVEX Card found on the system.";
+const char* const kNoCard = "No TARVEX card found on system !";
+const std::string kNoCardBox = "Confirm TARVEX Card Exist: No TARVEX card found on system ! ";
 const char* const kJ6 = "Selected IO Port 1 ( J6 ).";
 const char* const kJ8 = "Selected IO Port 2 ( J8 ).";
 const char* const kOut1 = "[ Port 1 ]- Set IO mode to output mode.";
@@ -425,6 +431,11 @@ const Scenario kScenarios[] = {
               .Log({kJ6, kOut1})
               .Accesses({"load 0:6 F0", "store 0:6 70"})
               .Events({"wait after 3", "focus 1021 after 2"})},
+         {"start-up with the card gone", StartUpWithout(0),
+          Expect()
+              .NoCard()
+              .Log({kJ6, kOut1, kCompany, kNoCard})
+              .Events({"wait after 3", "box " + kNoCardBox + " after 3", "focus 1021 after 4"})},
      }},
     {"TwoCards",
      Machine("both_kinds.toml"),
@@ -533,12 +544,11 @@ const Scenario kScenarios[] = {
          {"start-up", StartUp,
           Expect()
               .NoCard()
+              .NoRadios()
               .WriteField("")
-              .Log({kCompany, "No TARVEX card found on system !"})
-              .Events({"wait after 1",
-                       "box Confirm TARVEX Card Exist: No TARVEX card found on system !  after 1",
-                       "focus 1021 after 2"})},
-         {"double click", DoubleClick, Expect().NoCard().WriteField("")},
+              .Log({kCompany, kNoCard})
+              .Events({"wait after 1", "box " + kNoCardBox + " after 1", "focus 1021 after 2"})},
+         {"double click", DoubleClick, Expect().NoCard().NoRadios().WriteField("")},
      }},
 };
 

@@ -37,6 +37,8 @@ void PanelOperations::StartUp() {
         view_.ShowErrorBox(panel_text::kNoCardBoxText, panel_text::kNoCardBoxCaption);
         view_.AppendLog(panel_text::kNoCardLine);
         DisableIoControls();
+        // No card is selected, so no lamp may stay lit from an earlier start-up.
+        for (int id : kSelectors) view_.Light(id, false);
     } else {
         int32_t valid[4] = {};
         Ortex_getvalidid2(valid);
