@@ -9,6 +9,9 @@ packages=(
     gcc pkg-config          # the test of the installed library
     libtomlplusplus-dev     # machine files of the simulator
     libgtest-dev            # the tests
+    bash-completion         # the test of the bash completions (its helpers)
+    desktop-file-utils appstream  # the checks of the .desktop file and the AppStream metadata
+    man-db                  # the check of the man pages (man --warnings, lexgrog)
     libbenchmark-dev        # the benchmarks
     clang libclang-rt-14-dev  # the fuzz targets (libFuzzer)
     pci.ids                 # device names for the registry generated on Linux
