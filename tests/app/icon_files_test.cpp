@@ -38,8 +38,9 @@ TEST(IconFiles, EachSizeIsTheProgramsOwnIcon) {
     }
     // The window and the About box show the same picture at the sizes the icon holds.
     for (const int size : {16, 32})
-        EXPECT_EQ(res::AppIcon().pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32),
-                  Loaded(QString("%1/%2x%2/apps/tarvexu.png").arg(kFolder).arg(size)));
+        EXPECT_EQ(
+            res::AppIcon().pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32),
+            Loaded(QString("%1/%2x%2/apps/tarvexu.png").arg(kFolder).arg(size)));
 }
 
 // On the icon's own grid every edge falls on a pixel edge, so the two pictures agree
@@ -52,7 +53,8 @@ TEST(IconFiles, TheSvgDrawsTheSamePicture) {
     ASSERT_FALSE(svg.isNull()) << "rsvg-convert could not draw the SVG";
     EXPECT_EQ(svg, Loaded(kFolder + "/32x32/apps/tarvexu.png"));
     // Drawn at twice the size, each unit is two pixels.
-    EXPECT_EQ(Rendered(rsvg, 64, dir.path()), res::AppIconImage(64).convertToFormat(QImage::Format_ARGB32));
+    EXPECT_EQ(Rendered(rsvg, 64, dir.path()),
+              res::AppIconImage(64).convertToFormat(QImage::Format_ARGB32));
 }
 
 TEST(IconFiles, AFolderThatCannotBeMadeIsSaid) {

@@ -1,35 +1,39 @@
 // SPDX-License-Identifier: MIT
 #include "app_icon.h"
 
-#include <array>
 #include <cstdio>
 
 namespace appicon {
 namespace {
 
 // Colours of the 16-colour palette the icon keeps.
-constexpr uint32_t kBlack = 0x000000, kDarkGreen = 0x008000, kGreen = 0x00FF00,
-                   kYellow = 0xFFFF00, kOlive = 0x808000, kGrey = 0x808080, kSilver = 0xC0C0C0,
-                   kRed = 0xFF0000, kWhite = 0xFFFFFF;
+constexpr uint32_t kBlack = 0x000000, kDarkGreen = 0x008000, kGreen = 0x00FF00, kYellow = 0xFFFF00,
+                   kOlive = 0x808000, kGrey = 0x808080, kSilver = 0xC0C0C0, kRed = 0xFF0000,
+                   kWhite = 0xFFFFFF;
 
-constexpr std::array kRects = {
-    Rect{2, 6, 28, 18, kBlack},  // the board
-    Rect{3, 7, 26, 16, kDarkGreen},
-    Rect{6, 24, 2, 3, kYellow},  // edge pins
-    Rect{10, 24, 2, 3, kYellow},
-    Rect{14, 24, 2, 3, kYellow},
-    Rect{18, 24, 2, 3, kYellow},
-    Rect{22, 24, 2, 3, kYellow},
-    Rect{26, 24, 2, 3, kYellow},
-    Rect{5, 9, 9, 4, kSilver},  // connector J6
-    Rect{18, 9, 9, 4, kSilver},  // connector J8
-    Rect{5, 13, 9, 1, kGrey},
-    Rect{18, 13, 9, 1, kGrey},
-    Rect{11, 16, 10, 5, kBlack},  // the chip
-    Rect{12, 17, 8, 3, kOlive},
-    Rect{5, 17, 2, 2, kRed},  // lamps
-    Rect{24, 17, 2, 2, kGreen},
-    Rect{12, 17, 1, 1, kWhite},
+constexpr Rect kRects[] = {
+    // The board.
+    {2, 6, 28, 18, kBlack},
+    {3, 7, 26, 16, kDarkGreen},
+    // Its edge pins.
+    {6, 24, 2, 3, kYellow},
+    {10, 24, 2, 3, kYellow},
+    {14, 24, 2, 3, kYellow},
+    {18, 24, 2, 3, kYellow},
+    {22, 24, 2, 3, kYellow},
+    {26, 24, 2, 3, kYellow},
+    // Connectors J6 and J8.
+    {5, 9, 9, 4, kSilver},
+    {18, 9, 9, 4, kSilver},
+    {5, 13, 9, 1, kGrey},
+    {18, 13, 9, 1, kGrey},
+    // The chip, with a highlight.
+    {11, 16, 10, 5, kBlack},
+    {12, 17, 8, 3, kOlive},
+    {12, 17, 1, 1, kWhite},
+    // The lamps.
+    {5, 17, 2, 2, kRed},
+    {24, 17, 2, 2, kGreen},
 };
 
 }  // namespace
@@ -47,8 +51,8 @@ std::string Svg() {
     std::string svg = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + line;
     for (const Rect& r : kRects) {
         std::snprintf(line, sizeof line,
-                      "  <rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" fill=\"#%06X\"/>\n", r.x,
-                      r.y, r.width, r.height, static_cast<unsigned>(r.rgb));
+                      "  <rect x=\"%d\" y=\"%d\" width=\"%d\" height=\"%d\" fill=\"#%06X\"/>\n",
+                      r.x, r.y, r.width, r.height, static_cast<unsigned>(r.rgb));
         svg += line;
     }
     return svg + "</svg>\n";
