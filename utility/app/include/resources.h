@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QImage>
 #include <QKeySequence>
 #include <QString>
 #include <vector>
@@ -67,5 +68,8 @@ constexpr const char* kProductName = "TARVEX";
 
 // The application icon (icon group 128): 32 x 32 and 16 x 16, 16 colours.
 QIcon AppIcon();
+
+// The application icon painted at `size` x `size` pixels.
+QImage AppIconImage(int size);
 
 }  // namespace res
