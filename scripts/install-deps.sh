@@ -25,7 +25,7 @@ packages=(
     clang-format            # the format check
     dpkg-dev debhelper      # the Debian packages of debian/ (dpkg-buildpackage, dh)
     dh-python pybuild-plugin-pyproject  # their Python package, built by pybuild
-    lintian debootstrap     # their test: lintian, and a throwaway Debian root to install in
+    lintian debootstrap piuparts  # their test: lintian, a throwaway Debian root, piuparts
     qemu-system-x86 cpio    # the tests on a real kernel under QEMU (its guest comes from
                             # Debian's kernel and busybox-static packages, fetched by them)
     g++-mingw-w64-i686-win32 binutils-mingw-w64-i686  # the 32-bit Windows build

@@ -5,13 +5,14 @@
 # debootstrap from the mirror the host's apt uses, and there runs the tool, the
 # utility, the Python package and a C program built with pkg-config from the
 # installed files. Then a library of the next minor version goes over it: apt must
-# keep every package, and the program built against this one must still run.
+# keep every package, and the program built against this one must still run. Last,
+# piuparts installs and purges the next version, and upgrades to it from this build.
 #
 #   check_packages.sh WORK SOURCE
 #
 # WORK keeps the base root and the downloaded packages between runs.
 set -euo pipefail
-work=$1 source=$2
+work=$(realpath -m "$1") source=$2
 fail() { echo "packages: $*" >&2; exit 1; }
 [ "$(id -u)" -eq 0 ] || { echo "packages: needs root for the throwaway root (chroot)"; exit 77; }
 git -C "$source" rev-parse --is-inside-work-tree >/dev/null 2>&1 ||
@@ -101,15 +102,18 @@ inside 'cd /tmp/debs && cc consumer.c $(pkg-config --cflags --libs ortex) -o con
 [ "$(inside /tmp/debs/consumer)" = "$(printf '0\n2')" ] || fail "the application built with pkg-config"
 inside 'python3 /tmp/debs/loopback.py' | grep -q 'loopback: PASS' || fail "the Python package's loopback"
 
-# The next minor version of the library, repacked from this one, goes over it.
+# The next minor version, repacked from this build, goes over it: the library and
+# its development files with apt, and every package with piuparts below.
 next=${upstream%.*}.$((${upstream##*.} + 1))-1
-for package in libortex-32-0 libortex-32-dev; do
+rm -rf "$work/next" && mkdir -p "$work/next"
+for package in libortex-32-0 libortex-32-dev tarvex tarvexu tarvex-udev python3-ortex; do
     rm -rf "$work/repack"
     dpkg-deb -R $(deb $package) "$work/repack"
     sed -i -e "s/^Version: $version\$/Version: $next/" \
         -e "s/libortex-32-0 (= $version)/libortex-32-0 (= $next)/" "$work/repack/DEBIAN/control"
-    dpkg-deb -b "$work/repack" "$root/tmp/debs/${package}_${next}_next.deb" >/dev/null
+    dpkg-deb -b "$work/repack" "$work/next/${package}_${next}_next.deb" >/dev/null
 done
+cp "$work/next/libortex-32-0_${next}_next.deb" "$work/next/libortex-32-dev_${next}_next.deb" "$root/tmp/debs/"
 inside "cd /tmp/debs && apt-get install -y -q ./libortex-32-0_${next}_next.deb ./libortex-32-dev_${next}_next.deb" \
     >"$work/upgrade.log" 2>&1 || { tail -30 "$work/upgrade.log"; fail "apt-get install of $next failed"; }
 if grep -q 'REMOVED' "$work/upgrade.log"; then cat "$work/upgrade.log"; fail "$next removes packages"; fi
@@ -126,5 +130,14 @@ inside 'apt-get purge -y -q libortex-32-0 tarvex-udev' >"$work/purge.log" 2>&1 |
 left=$(inside 'ls /usr/lib/udev/rules.d/60-tarvex.rules /usr/bin/tarvex /usr/share/tarvex 2>/dev/null || true')
 [ -z "$left" ] || fail "left after the purge: $left"
 inside 'getent group tarvex >/dev/null' || fail "the purge removed the group tarvex"
+# piuparts: the next version installed and purged, and installed over this build
+# (served to it as a repository) and purged, leaving nothing behind.
+[ -f "$work/base.tgz" ] || tar -czf "$work/base.tgz" -C "$work/base" .
+(cd "$work/debs" && dpkg-scanpackages . /dev/null >Packages 2>/dev/null)
+piuparts -b "$work/base.tgz" -d "$suite" -m "$mirror" --bindmount "$work/debs" \
+    --extra-repo "deb [trusted=yes] file://$work/debs ./" -l "$work/piuparts.log" \
+    "$work/next/"*.deb >/dev/null 2>&1 || { grep -E 'ERROR|FAIL' "$work/piuparts.log" | head -20; fail "piuparts fails (piuparts.log)"; }
+grep -q 'PASS: Installation, upgrade and purging tests' "$work/piuparts.log" ||
+    fail "piuparts did not test the upgrade from this build"
 echo "packages: $(cd "$work/debs" && ls ./*.deb | wc -l) packages built, lintian clean," \
-    "installed, run, upgraded to $next and purged"
+    "installed, run, upgraded to $next and purged; piuparts passes"
