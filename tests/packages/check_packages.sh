@@ -53,6 +53,10 @@ for package in tarvex tarvexu; do
     field $package Depends | grep -q "libortex-32-0 (>= $upstream)" ||
         fail "$package does not depend on libortex-32-0 (>= $upstream)"
 done
+for package in libortex-32-0 tarvex tarvexu tarvex-udev; do
+    dpkg-deb -c $(deb $package) | grep -q "/usr/share/doc/$package/README.Debian\$" ||
+        fail "$package has no README.Debian"
+done
 # The next SONAME's library must install beside this one: nothing outside the
 # multiarch folder and the package's own documentation.
 if dpkg-deb -c $(deb libortex-32-0) | awk '{print $6}' | grep -v '/$' |
