@@ -143,5 +143,6 @@ piuparts -b "$work/base.tgz" -d "$suite" -m "$mirror" --bindmount "$work/debs" \
     "$work/next/"*.deb >/dev/null 2>&1 || { grep -E 'ERROR|FAIL' "$work/piuparts.log" | head -20; fail "piuparts fails (piuparts.log)"; }
 grep -q 'PASS: Installation, upgrade and purging tests' "$work/piuparts.log" ||
     fail "piuparts did not test the upgrade from this build"
+rm -rf "$work/tree" "$work/repack"
 echo "packages: $(cd "$work/debs" && ls ./*.deb | wc -l) packages built, lintian clean," \
     "installed, run, upgraded to $next and purged; piuparts passes"
