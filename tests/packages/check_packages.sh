@@ -46,15 +46,16 @@ done
 for package in libortex-32-0 tarvex tarvexu; do
     [ -f $(deb $package-dbgsym) ] || fail "no debug symbols of $package"
 done
-field libortex-32-0 Section | grep -qx libs || fail "libortex-32-0 is not in the section libs"
-field libortex-32-0 Multi-Arch | grep -qx same || fail "libortex-32-0 is not Multi-Arch: same"
-field libortex-32-0 Recommends | grep -q tarvex-udev || fail "libortex-32-0 does not recommend tarvex-udev"
+[ "$(field libortex-32-0 Section)" = libs ] || fail "libortex-32-0 is not in the section libs"
+[ "$(field libortex-32-0 Multi-Arch)" = same ] || fail "libortex-32-0 is not Multi-Arch: same"
+[[ "$(field libortex-32-0 Recommends)" == *tarvex-udev* ]] || fail "libortex-32-0 does not recommend tarvex-udev"
 for package in tarvex tarvexu; do
-    field $package Depends | grep -q "libortex-32-0 (>= $upstream)" ||
+    [[ "$(field $package Depends)" == *"libortex-32-0 (>= $upstream)"* ]] ||
         fail "$package does not depend on libortex-32-0 (>= $upstream)"
 done
 for package in libortex-32-0 tarvex tarvexu tarvex-udev; do
-    dpkg-deb -c $(deb $package) | grep -q "/usr/share/doc/$package/README.Debian\$" ||
+    listing=$(dpkg-deb -c $(deb $package))
+    grep -q "/usr/share/doc/$package/README.Debian\$" <<<"$listing" ||
         fail "$package has no README.Debian"
 done
 # The next SONAME's library must install beside this one: nothing outside the
@@ -104,7 +105,7 @@ flags=$(inside 'pkg-config --cflags --libs ortex' | sed 's/ *$//')
 inside 'cd /tmp/debs && cc consumer.c $(pkg-config --cflags --libs ortex) -o consumer' ||
     fail "the application does not build with pkg-config"
 [ "$(inside /tmp/debs/consumer)" = "$(printf '0\n2')" ] || fail "the application built with pkg-config"
-inside 'python3 /tmp/debs/loopback.py' | grep -q 'loopback: PASS' || fail "the Python package's loopback"
+[[ "$(inside 'python3 /tmp/debs/loopback.py')" == *"loopback: PASS"* ]] || fail "the Python package's loopback"
 
 # The next minor version, repacked from this build, goes over it: the library and
 # its development files with apt, and every package with piuparts below.
@@ -123,7 +124,7 @@ inside "cd /tmp/debs && apt-get install -y -q ./libortex-32-0_${next}_next.deb .
 if grep -q 'REMOVED' "$work/upgrade.log"; then cat "$work/upgrade.log"; fail "$next removes packages"; fi
 [ "$(inside 'dpkg-query -W -f "\${Version}" libortex-32-0')" = "$next" ] || fail "libortex-32-0 is not $next"
 for package in tarvex tarvexu tarvex-udev python3-ortex; do
-    inside "dpkg-query -W -f '\${Status}' $package" | grep -q 'install ok installed' ||
+    [ "$(inside "dpkg-query -W -f '\${Status}' $package")" = "install ok installed" ] ||
         fail "$package is gone after the library's $next"
 done
 [ "$(inside /tmp/debs/consumer)" = "$(printf '0\n2')" ] || fail "the application does not run on $next"
