@@ -54,15 +54,15 @@ const std::vector<MenuItem>& MainMenu();
 
 // The accelerator table (128): a key by its Windows virtual-key code with modifiers.
 enum AcceleratorModifier : unsigned {
-    kShift = 0x04,  // FSHIFT
+    kShift = 0x04,    // FSHIFT
     kControl = 0x08,  // FCONTROL
-    kAlt = 0x10,  // FALT
+    kAlt = 0x10,      // FALT
 };
 namespace vk {
 constexpr unsigned kBack = 0x08, kInsert = 0x2D, kDelete = 0x2E, kF6 = 0x75;
 }
 struct Accelerator {
-    unsigned key;  // virtual-key code; a letter is its upper-case character
+    unsigned key;        // virtual-key code; a letter is its upper-case character
     unsigned modifiers;  // AcceleratorModifier flags
     int command;
 };
