@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: MIT
+// The per-user settings under HKEY_CURRENT_USER\Software\Veltrane\TARVEX_48IO, and
+// the single-instance check by the window class name they hold.
+#pragma once
+
+#include <string>
+
+// "Settings" / "Class Name"; "default string" when absent.
+std::wstring ReadClassName();
+// Stores the frame's class name after a successful start; false when the key cannot
+// be written.
+bool WriteClassName(const std::wstring& className);
+
+// Brings the top-level window of class `className`, if any, to the front (restored
+// when minimised, its active pop-up first) and says whether there was one.
+bool BringForward(const std::wstring& className);
