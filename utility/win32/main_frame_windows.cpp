@@ -81,29 +81,28 @@ bool CMainFrame::Create(HINSTANCE instance) {
     if (RegisterClassExW(&wc) == 0) return false;
     m_accelerators = BuildAccelerators();
     const std::wstring title = Wide(res::TemplateField(0));
-    m_hWnd = CreateWindowExW(0, ClassName(), title.c_str(), kFrameStyle, CW_USEDEFAULT,
-                             CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, BuildMenu(),
-                             instance, this);
+    m_hWnd =
+        CreateWindowExW(0, ClassName(), title.c_str(), kFrameStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                        CW_USEDEFAULT, CW_USEDEFAULT, nullptr, BuildMenu(), instance, this);
     return m_hWnd != nullptr && m_accelerators != nullptr;
 }
 
 bool CMainFrame::OnCreate() {
-    m_wndToolBar = CreateWindowExW(0, TOOLBARCLASSNAMEW, L"",
-                                   WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | CCS_NORESIZE |
-                                       CCS_NOPARENTALIGN | CCS_NODIVIDER,
-                                   0, 0, 0, kToolBarHeight, m_hWnd,
-                                   reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kToolBarId)),
-                                   GetModuleHandleW(nullptr), nullptr);
-    m_wndStatusBar = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0,
-                                     0, m_hWnd,
-                                     reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kStatusBarId)),
-                                     GetModuleHandleW(nullptr), nullptr);
+    m_wndToolBar = CreateWindowExW(
+        0, TOOLBARCLASSNAMEW, L"",
+        WS_CHILD | WS_VISIBLE | TBSTYLE_FLAT | CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER, 0,
+        0, 0, kToolBarHeight, m_hWnd, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kToolBarId)),
+        GetModuleHandleW(nullptr), nullptr);
+    m_wndStatusBar =
+        CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, m_hWnd,
+                        reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kStatusBarId)),
+                        GetModuleHandleW(nullptr), nullptr);
     if (m_wndToolBar == nullptr || m_wndStatusBar == nullptr) return false;
     // "Ready" in a bordered 395-pixel first pane, then CAP and NUM, each as wide as its
     // text.
     HDC dc = GetDC(m_wndStatusBar);
-    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(
-                                       SendMessageW(m_wndStatusBar, WM_GETFONT, 0, 0)));
+    HGDIOBJ old =
+        SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(m_wndStatusBar, WM_GETFONT, 0, 0)));
     int edges[3] = {kFirstPaneWidth, 0, 0};
     int i = 1;
     for (int id : {res::ID_INDICATOR_CAPS, res::ID_INDICATOR_NUM}) {
@@ -190,9 +189,9 @@ LRESULT CMainFrame::OnMessage(UINT message, WPARAM w, LPARAM l) {
                 const UINT id = GetMenuItemID(menu, i);
                 if (id != 0 && id != static_cast<UINT>(-1) && id < 0xF000)
                     EnableMenuItem(menu, id,
-                                   static_cast<UINT>(MF_BYCOMMAND | (Handles(static_cast<int>(id))
-                                                                         ? MF_ENABLED
-                                                                         : MF_GRAYED)));
+                                   static_cast<UINT>(
+                                       MF_BYCOMMAND |
+                                       (Handles(static_cast<int>(id)) ? MF_ENABLED : MF_GRAYED)));
             }
             return 0;
         }
