@@ -29,7 +29,7 @@ allowed_KERNEL32=(
 allowed_ADVAPI32=(
     ConvertSidToStringSidW ConvertStringSecurityDescriptorToSecurityDescriptorW
     GetTokenInformation OpenProcessToken RegCloseKey RegCreateKeyExW RegEnumKeyExW RegEnumValueW
-    RegOpenKeyExW RegQueryInfoKeyW RegQueryValueExW RegSetValueExW
+    RegDeleteValueW RegOpenKeyExW RegQueryInfoKeyW RegQueryValueExW RegSetValueExW
 )
 # The bench utility's windows.
 allowed_USER32=(
@@ -39,8 +39,8 @@ allowed_USER32=(
     EnableWindow EndDialog EnumDisplaySettingsW EqualRect FindWindowW GetAncestor GetCapture
     GetClientRect GetDC GetDlgItem GetKeyState GetLastActivePopup GetMenuItemCount GetMenuItemID
     GetMessageW GetPropW GetSysColor GetSystemMetrics GetWindow GetWindowLongW GetWindowRect
-    GetWindowTextW InvalidateRect IsDialogMessageW IsIconic KillTimer LoadCursorW LoadIconW
-    MoveWindow OffsetRect PostQuitMessage RegisterClassExW ReleaseDC RemovePropW SendMessageW
+    GetWindowTextW InvalidateRect IsDialogMessageW IsIconic IsWindowVisible KillTimer LoadCursorW
+    LoadIconW MessageBoxW MoveWindow OffsetRect PostQuitMessage RegisterClassExW ReleaseDC RemovePropW SendMessageW
     SetForegroundWindow SetPropW SetTimer SetWindowLongW SetWindowPos ShowWindow
     TranslateAcceleratorW TranslateMessage UpdateWindow
 )
@@ -49,8 +49,9 @@ allowed_GDI32=(
     GetTextExtentPoint32W SelectObject SetBkMode SetPixel SetTextColor StretchBlt
 )
 allowed_COMCTL32=(InitCommonControlsEx)
+allowed_COMDLG32=(GetOpenFileNameW GetSaveFileNameW)
 allowed_msvcrt=(
-    __getmainargs __initenv __mb_cur_max __p__wcmdln __wgetmainargs __winitenv __p___argv __p__acmdln __p__commode __p__fmode
+    __argc __getmainargs __initenv __mb_cur_max __p__wcmdln __wargv __wgetmainargs __winitenv __p___argv __p__acmdln __p__commode __p__fmode
     __set_app_type __setusermatherr _amsg_exit _beginthreadex _cexit _close _errno _fdopen
     _fileno _findclose _fstat64 _get_osfhandle _initterm _iob _lock _lseeki64 _onexit _open
     _read _telli64 _unlock _wchdir _wchmod _wfindfirst _wfindnext _wfopen _wfullpath _wgetcwd
@@ -68,6 +69,7 @@ for name in "${allowed_msvcrt[@]}"; do allowed["msvcrt.dll!$name"]=1; done
 for name in "${allowed_USER32[@]}"; do allowed["USER32.dll!$name"]=1; done
 for name in "${allowed_GDI32[@]}"; do allowed["GDI32.dll!$name"]=1; done
 for name in "${allowed_COMCTL32[@]}"; do allowed["COMCTL32.DLL!$name"]=1; done
+for name in "${allowed_COMDLG32[@]}"; do allowed["COMDLG32.DLL!$name"]=1; done
 declare -A our_dlls=()
 IFS=, read -ra names <<<"$ours"
 for name in "${names[@]}"; do our_dlls["$name"]=1; done

@@ -3,7 +3,6 @@
 
 #include <commctrl.h>
 
-#include "about_box_windows.h"
 #include "dialog_template_windows.h"
 #include "utility_resources.h"
 
@@ -45,12 +44,6 @@ HACCEL BuildAccelerators() {
         table.push_back({static_cast<BYTE>(FVIRTKEY | a.modifiers), static_cast<WORD>(a.key),
                          static_cast<WORD>(a.command)});
     return CreateAcceleratorTableW(table.data(), static_cast<int>(table.size()));
-}
-
-// The commands something in the program handles; the rest of the accelerator table's
-// commands are consumed without effect.
-bool Handles(int command) {
-    return command == res::ID_MENU_ABOUT;
 }
 
 // The prompt string of a system-menu command: 61184 and on, one per SC_ step.
@@ -174,8 +167,13 @@ bool CMainFrame::TranslateKeys(MSG& message) {
     return TranslateAcceleratorW(m_hWnd, m_accelerators, &message) != 0;
 }
 
+void CMainFrame::SetHandler(int command, std::function<void()> handler) {
+    m_handlers[command] = std::move(handler);
+}
+
 void CMainFrame::OnCommand(int command) {
-    if (command == res::ID_MENU_ABOUT) RunAboutBox(m_hWnd);
+    const auto it = m_handlers.find(command);
+    if (it != m_handlers.end()) it->second();
 }
 
 LRESULT CMainFrame::OnMessage(UINT message, WPARAM w, LPARAM l) {

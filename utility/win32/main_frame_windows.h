@@ -5,6 +5,9 @@
 
 #include <windows.h>
 
+#include <functional>
+#include <map>
+
 #include "panel_view_windows.h"
 
 class CMainFrame {
@@ -25,6 +28,11 @@ class CMainFrame {
     // The frame's keys: true when `message` was an accelerator and has been handled.
     bool TranslateKeys(MSG& message);
 
+    // The handler of a command of the menu or the accelerators; a command with none is
+    // disabled in the menu and does nothing.
+    void SetHandler(int command, std::function<void()> handler);
+    bool Handles(int command) const { return m_handlers.count(command) != 0; }
+
   private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM w, LPARAM l);
     LRESULT OnMessage(UINT message, WPARAM w, LPARAM l);
@@ -38,4 +46,5 @@ class CMainFrame {
     HWND m_wndStatusBar = nullptr;
     HACCEL m_accelerators = nullptr;
     CPanelView m_view;
+    std::map<int, std::function<void()>> m_handlers;
 };

@@ -4,12 +4,18 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // "Settings" / "Class Name"; "default string" when absent.
 std::wstring ReadClassName();
 // Stores the frame's class name after a successful start; false when the key cannot
 // be written.
 bool WriteClassName(const std::wstring& className);
+
+// The recent-file list, "Recent File List" / "File1" to "File4", newest first.
+std::vector<std::wstring> ReadRecentFiles();
+// Puts `path` first in the list, which keeps four.
+void AddToRecentFiles(const std::wstring& path);
 
 // Brings the top-level window of class `className`, if any, to the front (restored
 // when minimised, its active pop-up first) and says whether there was one.

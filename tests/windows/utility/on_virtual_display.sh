@@ -6,8 +6,8 @@
 # (the build's prefix with "-windows" after it), ended when the run ends. In it "MS
 # Shell Dlg" is the font the Qt build's dialogs use, DejaVu Sans Condensed: Wine's
 # own stand-in for it has other base units than the Windows font. The program runs in
-# the background; the probe's status is the test's, and the program must end within
-# 10 s after it. Exits 77 (skipped) without Xvfb or a window manager.
+# the background, on no settings; the probe's status is the test's, and the program
+# must end within 10 s after it. Exits 77 (skipped) without Xvfb or a window manager.
 # Usage: on_virtual_display.sh PROGRAM PROBE [PROBE ARGUMENTS...]
 set -euo pipefail
 program=$1 probe=$2
@@ -37,6 +37,8 @@ openbox >/dev/null 2>&1 &
 pids+=($!)
 "$here/wine-run.sh" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
     /v 'MS Shell Dlg' /d 'DejaVu Sans Condensed' /f >/dev/null
+# Every run is a first start: no settings yet.
+"$here/wine-run.sh" reg delete 'HKCU\Software\Veltrane' /f >/dev/null 2>&1 || true
 
 "$here/wine-run.sh" "$program" >"$folder/program.log" 2>&1 &
 program_pid=$!

@@ -1,13 +1,19 @@
 // SPDX-License-Identifier: MIT
-// Reads the running TARVEXU.exe's windows from outside, as another program would:
-// the pixel rectangle of every control of the form (template 101) and of the About
-// box (template 100), each against its template's rectangle turned into pixels with
-// the base units the Qt build's dialog font has, 6 x 13. Prints the table and one
-// line per difference; exits 1 when there is one. Also prints how long the frame
-// took to appear after the probe started.
+// Reads and drives the running TARVEXU.exe from outside, as another program would,
+// and closes it at the end. Exits 0 when all is as it should be, 1 when not, 2 when
+// the program's windows do not appear. Modes:
+//   rects: the pixel rectangle of every control of the form (template 101) and of the
+//     About box (template 100), each against its template's rectangle turned into
+//     pixels with the base units the Qt build's dialog font has, 6 x 13; prints the
+//     table, marking each difference, and how long the frame took to appear.
+//   second-start: with the first instance minimised, a second start of the
+//     TARVEXU.exe beside the probe ends at once and restores the first; the settings
+//     hold the frame's class name after the first start.
+//   about-keys: Alt+H and A open the About box from the Help menu, and Esc closes it.
 #include <windows.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -70,16 +76,11 @@ int CompareControls(const char* name, HWND dialog, const DialogTemplateData& dat
     return differences;
 }
 
-}  // namespace
+HWND FindAbout() {
+    return WaitFor(L"#32770", L"About TARVEXU", nullptr, 5000);
+}
 
-int main() {
-    const DWORD start = GetTickCount();
-    HWND frame = WaitFor(L"TARVEXU.MainFrame", nullptr, nullptr, 30000);
-    if (frame == nullptr) {
-        std::printf("no TARVEXU frame appeared\n");
-        return 2;
-    }
-    std::printf("frame shown after %lu ms\n", GetTickCount() - start);
+int Rectangles(HWND frame) {
     int differences = 0;
     HWND form = WaitFor(L"#32770", nullptr, frame, 1000);
     if (form == nullptr) {
@@ -87,16 +88,129 @@ int main() {
         return 2;
     }
     differences += CompareControls("form", form, res::PanelFormData());
-
     PostMessageW(frame, WM_COMMAND, res::ID_MENU_ABOUT, 0);
-    HWND about = WaitFor(L"#32770", L"About TARVEXU", nullptr, 5000);
+    HWND about = FindAbout();
     if (about == nullptr) {
         std::printf("no About box appeared\n");
         return 2;
     }
     differences += CompareControls("about", about, res::AboutBoxData());
     PostMessageW(about, WM_COMMAND, IDCANCEL, 0);
-    PostMessageW(frame, WM_CLOSE, 0, 0);
     std::printf("%d differences\n", differences);
     return differences == 0 ? 0 : 1;
+}
+
+int CountFrames() {
+    int count = 0;
+    for (HWND w = FindWindowW(L"TARVEXU.MainFrame", nullptr); w != nullptr;
+         w = FindWindowExW(nullptr, w, L"TARVEXU.MainFrame", nullptr))
+        ++count;
+    return count;
+}
+
+std::wstring StoredClassName() {
+    wchar_t value[256] = {};
+    DWORD size = sizeof value - sizeof(wchar_t);
+    if (RegGetValueW(HKEY_CURRENT_USER, L"Software\\Veltrane\\TARVEX_48IO\\Settings", L"Class Name",
+                     RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS)
+        return L"(none)";
+    return value;
+}
+
+int SecondStart(HWND frame) {
+    int failures = 0;
+    // Written once the start has succeeded, right after the frame shows.
+    std::wstring stored = StoredClassName();
+    for (const DWORD start = GetTickCount();
+         stored != L"TARVEXU.MainFrame" && GetTickCount() - start < 3000;
+         stored = StoredClassName())
+        Sleep(20);
+    std::printf("settings hold the class name \"%ls\"\n", stored.c_str());
+    if (stored != L"TARVEXU.MainFrame") ++failures;
+    SendMessageW(frame, WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    if (!IsIconic(frame)) {
+        std::printf("the frame did not minimise\n");
+        ++failures;
+    }
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring program(self);
+    program.resize(program.find_last_of(L'\\') + 1);
+    std::wstring command = L"\"" + program + L"TARVEXU.exe\"";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                        &pi)) {
+        std::printf("cannot start the second instance\n");
+        return 2;
+    }
+    const DWORD waited = WaitForSingleObject(pi.hProcess, 10000);
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    std::printf("second start: %s, exit code %lu\n", waited == WAIT_OBJECT_0 ? "ended" : "runs",
+                code);
+    if (waited != WAIT_OBJECT_0 || code != 0) ++failures;
+    const DWORD start = GetTickCount();
+    while (IsIconic(frame) && GetTickCount() - start < 3000) Sleep(20);
+    std::printf("first instance %s, %d frame(s)\n",
+                IsIconic(frame) ? "still minimised" : "restored", CountFrames());
+    if (IsIconic(frame) || CountFrames() != 1) ++failures;
+    return failures == 0 ? 0 : 1;
+}
+
+void Key(WORD vk, bool up) {
+    INPUT input{};
+    input.type = INPUT_KEYBOARD;
+    input.ki.wVk = vk;
+    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    SendInput(1, &input, sizeof input);
+}
+
+int AboutKeys(HWND frame) {
+    SetForegroundWindow(frame);
+    Sleep(300);
+    Key(VK_MENU, false);
+    Key('H', false);
+    Key('H', true);
+    Key(VK_MENU, true);
+    Sleep(300);
+    Key('A', false);
+    Key('A', true);
+    HWND about = FindAbout();
+    std::printf("Alt+H, A: %s\n", about != nullptr ? "the About box opened" : "no About box");
+    if (about == nullptr) return 1;
+    Sleep(200);
+    Key(VK_ESCAPE, false);
+    Key(VK_ESCAPE, true);
+    const DWORD start = GetTickCount();
+    while (IsWindow(about) && GetTickCount() - start < 3000) Sleep(20);
+    std::printf("Esc: %s\n", IsWindow(about) ? "the About box stays" : "the About box closed");
+    return IsWindow(about) ? 1 : 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    const DWORD start = GetTickCount();
+    HWND frame = WaitFor(L"TARVEXU.MainFrame", nullptr, nullptr, 30000);
+    if (frame == nullptr) {
+        std::printf("no TARVEXU frame appeared\n");
+        return 2;
+    }
+    std::printf("frame shown after %lu ms\n", GetTickCount() - start);
+    const std::wstring mode = argc > 1 ? argv[1] : L"";
+    int status = 2;
+    if (mode == L"rects")
+        status = Rectangles(frame);
+    else if (mode == L"second-start")
+        status = SecondStart(frame);
+    else if (mode == L"about-keys")
+        status = AboutKeys(frame);
+    else
+        std::printf("usage: tarvexu_window_probe rects | second-start | about-keys\n");
+    PostMessageW(frame, WM_CLOSE, 0, 0);
+    return status;
 }
