@@ -103,8 +103,7 @@ void CTARVEX_48IOApp::OnFileOpen() {
 
 bool CTARVEX_48IOApp::OpenDocumentFile(const std::wstring& path) {
     if (!m_document.OnOpenDocument(path)) {
-        if (IsWindowVisible(m_frame->Handle()))
-            Tell(L"Cannot open " + FileNameOf(path) + L".");
+        if (IsWindowVisible(m_frame->Handle())) Tell(L"Cannot open " + FileNameOf(path) + L".");
         return false;
     }
     AddToRecentFiles(FullPath(path));

@@ -48,7 +48,7 @@ TEST_F(Document, OpensOnlyFilesOnADiskAndReadsNothing) {
         std::wstring path;
         bool opens;
     } cases[] = {
-        {Path(L"data"), true},  {Path(L"empty"), true},   {Path(L"folder"), false},
+        {Path(L"data"), true},  {Path(L"empty"), true}, {Path(L"folder"), false},
         {Path(L"none"), false}, {L"\\\\.\\NUL", false}, {L"NUL", false},
     };
     for (const auto& c : cases) {

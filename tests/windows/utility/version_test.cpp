@@ -47,8 +47,8 @@ TEST(Version, TheBlockHoldsTheVersionAndTheNames) {
     for (const auto& s : strings) {
         const std::wstring key = std::wstring(L"\\StringFileInfo\\040904B0\\") + s.name;
         wchar_t* value = nullptr;
-        ASSERT_TRUE(VerQueryValueW(block.data(), key.c_str(), reinterpret_cast<void**>(&value),
-                                   &length))
+        ASSERT_TRUE(
+            VerQueryValueW(block.data(), key.c_str(), reinterpret_cast<void**>(&value), &length))
             << std::string(key.begin(), key.end());
         EXPECT_EQ(std::wstring(value), s.value) << std::string(key.begin(), key.end());
     }
@@ -59,8 +59,8 @@ TEST(Version, TheBlockHoldsTheVersionAndTheNames) {
 }
 
 TEST(Version, TheManifestIsResourceOne) {
-    HMODULE program = LoadLibraryExW(ProgramBesideThisTest().c_str(), nullptr,
-                                     LOAD_LIBRARY_AS_DATAFILE);
+    HMODULE program =
+        LoadLibraryExW(ProgramBesideThisTest().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(program, nullptr);
     HRSRC manifest = FindResourceW(program, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
     ASSERT_NE(manifest, nullptr);

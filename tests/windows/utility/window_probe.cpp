@@ -10,6 +10,9 @@
 //     TARVEXU.exe beside the probe ends at once and restores the first; the settings
 //     hold the frame's class name after the first start.
 //   about-keys: Alt+H and A open the About box from the Help menu, and Esc closes it.
+//   lamps: the six selectors' faces as the screen shows them, the border band a lamp's
+//     corner wide pixel for pixel against the lamp strip of the form's style, each in
+//     the look its state shows (the disabled one, before any card is found).
 #include <windows.h>
 
 #include <cstdio>
@@ -17,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "lamp_render.h"
 #include "utility_resources.h"
 
 namespace {
@@ -191,6 +195,66 @@ int AboutKeys(HWND frame) {
     return IsWindow(about) ? 1 : 0;
 }
 
+// The screen's pixels of `window`'s client area, as COLORREFs row by row.
+std::vector<Colorref> ScreenPixels(HWND window, int& width, int& height) {
+    RECT rc{};
+    GetClientRect(window, &rc);
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&rc), 2);
+    width = rc.right - rc.left;
+    height = rc.bottom - rc.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), width, -height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, rc.left, rc.top, SRCCOPY);
+    GdiFlush();
+    std::vector<Colorref> pixels(static_cast<size_t>(width * height));
+    const auto* bgr = static_cast<const DWORD*>(bits);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = Rgb(static_cast<int>((bgr[i] >> 16) & 0xFF),
+                        static_cast<int>((bgr[i] >> 8) & 0xFF), static_cast<int>(bgr[i] & 0xFF));
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+
+int Lamps(HWND frame) {
+    HWND form = WaitFor(L"#32770", nullptr, frame, 1000);
+    if (form == nullptr) return 2;
+    SetForegroundWindow(frame);
+    Sleep(500);
+    const LampStrip strip = RenderLampPixels(SelectorLampParams(GetSysColor(COLOR_BTNFACE)));
+    const int n = strip.n;
+    int failures = 0;
+    for (int id = 1034; id <= 1039; ++id) {
+        HWND button = GetDlgItem(form, id);
+        const int frameIndex = IsWindowEnabled(button) ? 1 : 0;
+        int W = 0, H = 0;
+        const std::vector<Colorref> face = ScreenPixels(button, W, H);
+        int checked = 0, differ = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                if (x >= n && x < W - n && y >= n && y < H - n) continue;  // the caption's
+                // The nine-slice source of (x, y): the lamp's quarters in the corners, its
+                // middle row and column along the sides.
+                const int lx = x < n ? x : x >= W - n ? x - (W - n) + n + 1 : n;
+                const int ly = y < n ? y : y >= H - n ? y - (H - n) + n + 1 : n;
+                const Colorref want = strip.At(lx, frameIndex * (2 * n + 1) + ly);
+                ++checked;
+                if (face[static_cast<size_t>(y * W + x)] != want) ++differ;
+            }
+        std::printf("lamp %d: %d x %d, look %d, %d border pixels, %d differ\n", id, W, H,
+                    frameIndex, checked, differ);
+        if (differ != 0 || W < 2 * n || H < 2 * n) ++failures;
+    }
+    return failures == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -209,8 +273,10 @@ int wmain(int argc, wchar_t** argv) {
         status = SecondStart(frame);
     else if (mode == L"about-keys")
         status = AboutKeys(frame);
+    else if (mode == L"lamps")
+        status = Lamps(frame);
     else
-        std::printf("usage: tarvexu_window_probe rects | second-start | about-keys\n");
+        std::printf("usage: tarvexu_window_probe rects | second-start | about-keys | lamps\n");
     PostMessageW(frame, WM_CLOSE, 0, 0);
     return status;
 }
