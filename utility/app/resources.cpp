@@ -17,7 +17,7 @@ QStringList TemplateFields() {
 }
 
 QKeySequence Keys(const Accelerator& accelerator) {
-    int key = 0;
+    Qt::Key key = Qt::Key_unknown;
     switch (accelerator.key) {
         case vk::kBack:
             key = Qt::Key_Backspace;
@@ -32,12 +32,13 @@ QKeySequence Keys(const Accelerator& accelerator) {
             key = Qt::Key_F6;
             break;
         default:
-            key = static_cast<int>(accelerator.key);  // a letter: Qt's code is its character
+            key = static_cast<Qt::Key>(accelerator.key);  // a letter: Qt's code is its character
     }
-    if ((accelerator.modifiers & kShift) != 0) key |= Qt::SHIFT;
-    if ((accelerator.modifiers & kControl) != 0) key |= Qt::CTRL;
-    if ((accelerator.modifiers & kAlt) != 0) key |= Qt::ALT;
-    return QKeySequence(key);
+    Qt::KeyboardModifiers modifiers;
+    if ((accelerator.modifiers & kShift) != 0) modifiers |= Qt::ShiftModifier;
+    if ((accelerator.modifiers & kControl) != 0) modifiers |= Qt::ControlModifier;
+    if ((accelerator.modifiers & kAlt) != 0) modifiers |= Qt::AltModifier;
+    return QKeySequence(QKeyCombination(modifiers, key));
 }
 
 const DialogTemplate& AboutBoxTemplate() {
