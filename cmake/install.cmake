@@ -58,6 +58,10 @@ if(TARGET TARVEXU)
         COMPONENT utility)
     install(DIRECTORY ${PROJECT_BINARY_DIR}/utility/app/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor
         COMPONENT utility)
+    install(FILES utility/app/org.tarvex.tarvexu.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
+        COMPONENT utility)
+    install(FILES utility/app/TARVEXU.bash-completion
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME TARVEXU COMPONENT utility)
 endif()
 
 install(FILES ${PROJECT_BINARY_DIR}/tools/tarvex/tarvex.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1

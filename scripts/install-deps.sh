@@ -9,10 +9,14 @@ packages=(
     gcc pkg-config          # the test of the installed library
     libtomlplusplus-dev     # machine files of the simulator
     libgtest-dev            # the tests
+    bash-completion         # the test of the bash completions (its helpers)
+    desktop-file-utils appstream  # the checks of the .desktop file and the AppStream metadata
+    man-db                  # the check of the man pages (man --warnings, lexgrog)
     libbenchmark-dev        # the benchmarks
     clang libclang-rt-14-dev  # the fuzz targets (libFuzzer)
     pci.ids                 # device names for the registry generated on Linux
     qt6-base-dev fonts-dejavu-extra  # the bench utility, and the font of its dialogs
+    librsvg2-bin            # its icon test: the SVG drawn as the PNGs are
     libx11-dev              # its Caps Lock and Num Lock indicators and its window on X11
     xvfb xauth              # a virtual display for it where there is none
     openbox xdotool x11-utils  # its real-window tests: a window manager, keys, geometry

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QImage>
 #include <QKeySequence>
 #include <QString>
 #include <QStringList>
@@ -26,5 +27,8 @@ const DialogTemplate& AboutBoxTemplate();  // 100
 
 // The application icon (icon group 128): 32 x 32 and 16 x 16, 16 colours.
 QIcon AppIcon();
+
+// The application icon painted at `size` x `size` pixels.
+QImage AppIconImage(int size);
 
 }  // namespace res
