@@ -40,7 +40,7 @@ allowed_USER32=(
     GetClientRect GetDC GetDlgItem GetKeyState GetLastActivePopup GetMenuItemCount GetMenuItemID
     GetMessageW GetPropW GetSysColor GetSystemMetrics GetWindow GetWindowLongW GetWindowRect
     GetWindowTextW InvalidateRect IsDialogMessageW IsIconic IsWindowVisible KillTimer LoadCursorW
-    LoadIconW MessageBoxW MoveWindow OffsetRect PostQuitMessage RegisterClassExW ReleaseDC RemovePropW SendMessageW
+    LoadIconW LoadImageW MessageBoxW MoveWindow OffsetRect PostQuitMessage RegisterClassExW ReleaseDC RemovePropW SendMessageW
     SetForegroundWindow SetPropW SetTimer SetWindowLongW SetWindowPos ShowWindow
     TranslateAcceleratorW TranslateMessage UpdateWindow
 )

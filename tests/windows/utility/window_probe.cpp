@@ -4,8 +4,9 @@
 // the program's windows do not appear. Modes:
 //   rects: the pixel rectangle of every control of the form (template 101) and of the
 //     About box (template 100), each against its template's rectangle turned into
-//     pixels with the base units the Qt build's dialog font has, 6 x 13; prints the
-//     table, marking each difference, and how long the frame took to appear.
+//     pixels with the base units the Qt build's dialog font has, 6 x 13 (an icon
+//     control: the icon's size); prints the table, marking each difference, and how
+//     long the frame took to appear.
 //   second-start: with the first instance minimised, a second start of the
 //     TARVEXU.exe beside the probe ends at once and restores the first; the settings
 //     hold the frame's class name after the first start.
@@ -38,8 +39,14 @@ HWND WaitFor(const wchar_t* windowClass, const wchar_t* title, HWND parent, DWOR
     }
 }
 
+// An icon control takes the size of its icon at the template's place (SS_ICON
+// without SS_CENTERIMAGE): 32 x 32 where the template's 21 x 20 units make 32 x 33.
+// The Qt build keeps the template's rectangle and draws the icon at its top left, so
+// the picture is the same.
 RECT Expected(const DialogControlData& c) {
     const int x = MulDiv(c.x, kBaseX, 4), y = MulDiv(c.y, kBaseY, 8);
+    if (c.kind == ControlKind::Icon)
+        return {x, y, x + GetSystemMetrics(SM_CXICON), y + GetSystemMetrics(SM_CYICON)};
     return {x, y, x + MulDiv(c.width, kBaseX, 4), y + MulDiv(c.height, kBaseY, 8)};
 }
 
