@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ortex.h"
+#include "panel_controls.h"
 #include "panel_rules.h"
 #include "panel_state.h"
 #include "panel_texts.h"
@@ -35,7 +36,7 @@ TEST(BitBoxes, BoxIIsBitI) {
     boxes[0] = boxes[7] = true;  // D0 (1002) and D7 (1009)
     EXPECT_EQ(ByteFromBits(boxes), 0x81);
     EXPECT_EQ(BitsFromByte(0x81), boxes);
-    EXPECT_EQ(kFirstBitBox + 7, 1009);
+    EXPECT_EQ(IDC_BIT0 + 7, 1009);
     for (int v = 0; v < 256; ++v) ASSERT_EQ(ByteFromBits(BitsFromByte(static_cast<uint8_t>(v))), v);
 }
 

@@ -12,8 +12,6 @@
 
 #include "panel_state.h"
 
-constexpr int kFirstBitBox = 1002;  // bit box 1002 + i stands for bit i (D0 to D7)
-
 // Register 3 * (connector - 1) + port position.
 int32_t PortRegister(int32_t connector, Port port);
 
@@ -24,7 +22,7 @@ const char* PortLabel(int32_t connector, Port port);
 // connector and records it; returns the value written.
 int32_t ChangeDirection(PanelSelection& selection, IoMode mode);
 
-// Box i of the array is box kFirstBitBox + i.
+// Box i of the array is bit box IDC_BIT0 + i, bit i.
 uint8_t ByteFromBits(const std::array<bool, 8>& boxes);
 std::array<bool, 8> BitsFromByte(uint8_t byte);
 

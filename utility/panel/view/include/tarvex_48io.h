@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The I/O panel: the form of template 101 and every operation of the bench
-// utility, on the panel's model and the card library.
+// The I/O panel on Qt: the form of template 101, whose controls forward their events
+// to the panel's operations and show what the operations set.
 #pragma once
 
 #include <QCheckBox>
@@ -15,31 +15,23 @@
 #include "form_builder.h"
 #include "form_view.h"
 #include "list_box.h"
-#include "panel_rules.h"
+#include "panel_operations.h"
 #include "panel_state.h"
+#include "panel_view.h"
 #include "plain_radio.h"
 
-class CTARVEX_48IO : public FormView {
+class CTARVEX_48IO : public FormView, private PanelView {
     Q_OBJECT
+    PanelOperations ops_{*this};  // before m_sel, which refers to it
+
   public:
     explicit CTARVEX_48IO(QWidget* parent);
-    // Closes the cards (Ortex_close2).
+    // Closes the cards.
     ~CTARVEX_48IO() override;
 
     void OnInitialUpdate() override;
 
-    void OnCard(int32_t n);
-    void OnConnector1();
-    void OnConnector2();
-    void OnOutputMode();
-    void OnInputMode();
-    void OnPort(Port port);
-    void OnBitBox();
-    void OnWrite();
-    void OnRead();
-    void OnLogDblClk();
-
-    // A control by its identifier (the bit boxes are 1002 + i).
+    // A control by its identifier (the bit boxes are IDC_BIT0 + i).
     QWidget* Control(int id) const;
     // Bit box `bit` (D0 to D7).
     QCheckBox* BitBox(std::size_t bit) const;
@@ -59,21 +51,25 @@ class CTARVEX_48IO : public FormView {
     CCButton* m_btnConn1 = nullptr;
     CCButton* m_btnConn2 = nullptr;
     QGroupBox* m_grpPort = nullptr;
-    PanelSelection m_sel;  // m_nCard, m_nConnector, m_bFirstConnector, m_nLastReg, m_nLastDirValue
+    // m_nCard, m_nConnector, m_bFirstConnector, m_nLastReg, m_nLastDirValue
+    const PanelSelection& m_sel = ops_.selection();
 
   private:
     void BuildForm();
     void SetupButtons();
-    void AppendLog(const std::string& line);
-    void ShowLastLogLine();
-    void ResetIoControls();
-    void DisableIoControls();
-    void SetBitBoxes(bool enabled, bool clear);
-    void RestoreConnector(int32_t connector);
-    void WritePort(bool fromBits);
-    void ReadPort();
-    Port CheckedPort() const;
-    void Light(CCButton* button, bool lit);
+
+    void SetEnabled(int id, bool enabled) override;
+    void SetChecked(int id, bool checked) override;
+    bool IsChecked(int id) const override;
+    void SetText(int id, const std::string& text) override;
+    std::string Text(int id) const override;
+    void SetFocus(int id) override;
+    void Light(int id, bool lit) override;
+    void AppendLog(const std::string& line) override;
+    void ClearLog() override;
+    void ShowLastLogLine() override;
+    void ShowErrorBox(const std::string& text, const std::string& caption) override;
+    void WaitAfterOpen() override;
 
     ControlMap controls_;
 };
