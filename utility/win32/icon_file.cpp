@@ -81,7 +81,8 @@ std::vector<uint8_t> Image(int size, const std::vector<int>& pixels) {
         for (int x = 0; x < size; ++x) {
             const int p = pixels[static_cast<size_t>(y * size + x)];
             const unsigned index = p < 0 ? 0u : static_cast<unsigned>(p);
-            row[static_cast<size_t>(x / 2)] |= static_cast<uint8_t>(x % 2 == 0 ? index << 4 : index);
+            row[static_cast<size_t>(x / 2)] |=
+                static_cast<uint8_t>(x % 2 == 0 ? index << 4 : index);
         }
         b.data.insert(b.data.end(), row.begin(), row.end());
     }
@@ -131,7 +132,8 @@ int main(int argc, char** argv) {
     for (const std::vector<uint8_t>& image : images)
         file.data.insert(file.data.end(), image.begin(), image.end());
     FILE* out = std::fopen(argv[1], "wb");
-    if (out == nullptr || std::fwrite(file.data.data(), 1, file.data.size(), out) != file.data.size() ||
+    if (out == nullptr ||
+        std::fwrite(file.data.data(), 1, file.data.size(), out) != file.data.size() ||
         std::fclose(out) != 0) {
         std::fprintf(stderr, "tarvexu-ico: cannot write %s\n", argv[1]);
         return 1;

@@ -36,8 +36,8 @@ Picture Load(int size) {
     HMODULE program = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     Picture picture;
     if (program == nullptr) return picture;
-    auto icon = static_cast<HICON>(
-        LoadImageW(program, MAKEINTRESOURCEW(128), IMAGE_ICON, size, size, 0));
+    auto icon =
+        static_cast<HICON>(LoadImageW(program, MAKEINTRESOURCEW(128), IMAGE_ICON, size, size, 0));
     ICONINFO info{};
     if (icon != nullptr && GetIconInfo(icon, &info)) {
         picture.size = size;
@@ -78,9 +78,8 @@ TEST(Icon, At16PixelsEachRectangleCoversThePixelsItTouches) {
         int x, y;
         long rgb;  // -1: transparent
     } pixels[] = {
-        {0, 0, -1},         {0, 3, -1},         {1, 3, 0x008000},   {14, 11, 0x008000},
-        {15, 12, -1},       {2, 4, 0xC0C0C0},   {2, 8, 0xFF0000},   {3, 12, 0xFFFF00},
-        {3, 13, 0xFFFF00},  {3, 14, -1},
+        {0, 0, -1},       {0, 3, -1},       {1, 3, 0x008000},  {14, 11, 0x008000}, {15, 12, -1},
+        {2, 4, 0xC0C0C0}, {2, 8, 0xFF0000}, {3, 12, 0xFFFF00}, {3, 13, 0xFFFF00},  {3, 14, -1},
     };
     for (const auto& p : pixels) {
         const size_t i = static_cast<size_t>(p.y * 16 + p.x);
