@@ -33,16 +33,17 @@ allowed_ADVAPI32=(
 )
 # The bench utility's windows.
 allowed_USER32=(
-    AdjustWindowRectEx AppendMenuW CallWindowProcW CreateAcceleratorTableW
+    AdjustWindowRectEx AppendMenuW CallWindowProcW CheckDlgButton CreateAcceleratorTableW
     CreateDialogIndirectParamW CreateMenu CreatePopupMenu CreateWindowExW DefWindowProcW
     DestroyAcceleratorTable DialogBoxIndirectParamW DispatchMessageW DrawTextW EnableMenuItem
     EnableWindow EndDialog EnumDisplaySettingsW EqualRect FindWindowW GetAncestor GetCapture
     GetClientRect GetDC GetDlgItem GetKeyState GetLastActivePopup GetMenuItemCount GetMenuItemID
     GetMessageW GetPropW GetSysColor GetSystemMetrics GetWindow GetWindowLongW GetWindowRect
-    GetWindowTextW InvalidateRect IsDialogMessageW IsIconic IsWindowVisible KillTimer LoadCursorW
-    LoadIconW LoadImageW MessageBoxW MoveWindow OffsetRect PostQuitMessage RegisterClassExW ReleaseDC RemovePropW SendMessageW
-    SetForegroundWindow SetPropW SetTimer SetWindowLongW SetWindowPos ShowWindow
-    TranslateAcceleratorW TranslateMessage UpdateWindow
+    GetWindowTextLengthW GetWindowTextW InvalidateRect IsDialogMessageW IsDlgButtonChecked
+    IsIconic IsWindowVisible KillTimer LoadCursorW LoadIconW LoadImageW MessageBoxW MoveWindow
+    OffsetRect PostQuitMessage RegisterClassExW ReleaseDC RemovePropW SendDlgItemMessageW
+    SendMessageW SetDlgItemTextW SetForegroundWindow SetPropW SetTimer SetWindowLongW
+    SetWindowPos ShowWindow TranslateAcceleratorW TranslateMessage UpdateWindow
 )
 allowed_GDI32=(
     BitBlt CreateCompatibleBitmap CreateCompatibleDC CreateFontW DeleteDC DeleteObject
@@ -59,7 +60,7 @@ allowed_msvcrt=(
     fopen fprintf fputc fputs fputwc free fwprintf fwrite getenv iswctype isxdigit localeconv
     localtime malloc memchr memcmp memcpy memmove memset realloc setlocale setvbuf signal strchr
     strcmp strcoll strerror strftime strlen strncmp strtoul strxfrm time tolower toupper
-    towlower towupper vfprintf wcscat wcscmp wcscoll wcscpy wcsftime wcslen wcstoul wcsxfrm
+    towlower towupper vfprintf wcscat wcscmp wcscoll wcscpy wcsftime wcslen wcstol wcstoul wcsxfrm
 )
 
 declare -A allowed=()

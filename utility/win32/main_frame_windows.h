@@ -25,6 +25,7 @@ class CMainFrame {
     // Fits the frame to the form, centres it on the screen and shows it.
     void ActivateFrame(int show);
     HWND Handle() const { return m_hWnd; }
+    CPanelView& View() { return m_view; }
     // The frame's keys: true when `message` was an accelerator and has been handled.
     bool TranslateKeys(MSG& message);
 

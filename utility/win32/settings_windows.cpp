@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <cwchar>
+
 namespace {
 
 constexpr wchar_t kSettingsKey[] = L"Software\\Veltrane\\TARVEX_48IO\\Settings";
@@ -58,6 +60,28 @@ bool WriteClassName(const std::wstring& className) {
     const bool written = WriteString(key, kClassName, className);
     RegCloseKey(key);
     return written;
+}
+
+unsigned long ReadStartUpWait() {
+    constexpr unsigned long kStartUpWaitMs = 2500;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return kStartUpWaitMs;
+    DWORD type = 0, value = 0, size = sizeof value;
+    std::wstring text;
+    unsigned long wait = kStartUpWaitMs;
+    if (RegQueryValueExW(key, L"Start-up Wait", nullptr, &type, reinterpret_cast<BYTE*>(&value),
+                         &size) == ERROR_SUCCESS &&
+        type == REG_DWORD) {
+        wait = static_cast<long>(value) < 0 ? 0 : value;
+    } else if (ReadString(key, L"Start-up Wait", text)) {
+        wchar_t* end = nullptr;
+        const long number = std::wcstol(text.c_str(), &end, 10);
+        if (end != text.c_str() && *end == L'\0')
+            wait = number < 0 ? 0 : static_cast<unsigned long>(number);
+    }
+    RegCloseKey(key);
+    return wait;
 }
 
 std::vector<std::wstring> ReadRecentFiles() {

@@ -12,6 +12,11 @@ std::wstring ReadClassName();
 // be written.
 bool WriteClassName(const std::wstring& className);
 
+// "Settings" / "Start-up Wait": the milliseconds the start-up waits after opening the
+// cards, 2500 unless a number there says otherwise (none below 0). The program never
+// writes it.
+unsigned long ReadStartUpWait();
+
 // The recent-file list, "Recent File List" / "File1" to "File4", newest first.
 std::vector<std::wstring> ReadRecentFiles();
 // Puts `path` first in the list, which keeps four.

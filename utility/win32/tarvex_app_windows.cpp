@@ -88,7 +88,9 @@ void CTARVEX_48IOApp::OnAppAbout() {
     RunAboutBox(m_frame->Handle());
 }
 
+// The view's initial update, then the frame fitted, centred and shown.
 void CTARVEX_48IOApp::UpdateFrame() {
+    m_frame->View().OnInitialUpdate();
     m_frame->ActivateFrame(m_show);
     m_show = SW_SHOW;
 }

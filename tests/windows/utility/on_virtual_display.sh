@@ -6,8 +6,11 @@
 # (the build's prefix with "-windows" after it), ended when the run ends. In it "MS
 # Shell Dlg" is the font the Qt build's dialogs use, DejaVu Sans Condensed: Wine's
 # own stand-in for it has other base units than the Windows font. The program runs in
-# the background, on no settings; the probe's status is the test's, and the program
-# must end within 10 s after it. Exits 77 (skipped) without Xvfb or a window manager.
+# the background, on no settings (but a "Start-up Wait" of START_UP_WAIT_MS when that
+# is set) and on a bench of its own (XDG_RUNTIME_DIR is the run's folder, where the
+# state of TARVEX_SIM's machine goes); the probe's status is the test's, and the
+# program must end within 10 s after it. Exits 77 (skipped) without Xvfb or a window
+# manager.
 # Usage: on_virtual_display.sh PROGRAM PROBE [PROBE ARGUMENTS...]
 set -euo pipefail
 program=$1 probe=$2
@@ -39,6 +42,11 @@ pids+=($!)
     /v 'MS Shell Dlg' /d 'DejaVu Sans Condensed' /f >/dev/null
 # Every run is a first start: no settings yet.
 "$here/wine-run.sh" reg delete 'HKCU\Software\Veltrane' /f >/dev/null 2>&1 || true
+if [ -n "${START_UP_WAIT_MS:-}" ]; then
+    "$here/wine-run.sh" reg add 'HKCU\Software\Veltrane\TARVEX_48IO\Settings' \
+        /v 'Start-up Wait' /t REG_DWORD /d "$START_UP_WAIT_MS" /f >/dev/null
+fi
+export XDG_RUNTIME_DIR=$folder
 
 "$here/wine-run.sh" "$program" >"$folder/program.log" 2>&1 &
 program_pid=$!

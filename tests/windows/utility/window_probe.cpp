@@ -12,8 +12,9 @@
 //     hold the frame's class name after the first start.
 //   about-keys: Alt+H and A open the About box from the Help menu, and Esc closes it.
 //   lamps: the six selectors' faces as the screen shows them, the border band a lamp's
-//     corner wide pixel for pixel against the lamp strip of the form's style, each in
-//     the look its state shows (the disabled one, before any card is found).
+//     corner wide pixel for pixel against the lamp strip of the form's style: each
+//     shows the look of its state after the start-up on the demo bench (cards 0 and
+//     2 present, card 2 and connector 1 selected).
 #include <windows.h>
 
 #include <cstdio>
@@ -230,34 +231,43 @@ std::vector<Colorref> ScreenPixels(HWND window, int& width, int& height) {
     return pixels;
 }
 
+// The look (0 disabled, 1 normal, 2 lit, 3 pressed, 4 hover) whose pixels the border
+// band of `face` shows exactly, or -1.
+int LookOf(const std::vector<Colorref>& face, int W, int H, const LampStrip& strip) {
+    const int n = strip.n;
+    for (int look = 0; look < kFrames; ++look) {
+        bool same = true;
+        for (int y = 0; y < H && same; ++y)
+            for (int x = 0; x < W && same; ++x) {
+                if (x >= n && x < W - n && y >= n && y < H - n) continue;  // the caption's
+                // The nine-slice source of (x, y): the lamp's quarters in the corners, its
+                // middle row and column along the sides.
+                const int lx = x < n ? x : x >= W - n ? x - (W - n) + n + 1 : n;
+                const int ly = y < n ? y : y >= H - n ? y - (H - n) + n + 1 : n;
+                same =
+                    face[static_cast<size_t>(y * W + x)] == strip.At(lx, look * (2 * n + 1) + ly);
+            }
+        if (same) return look;
+    }
+    return -1;
+}
+
 int Lamps(HWND frame) {
     HWND form = WaitFor(L"#32770", nullptr, frame, 1000);
     if (form == nullptr) return 2;
     SetForegroundWindow(frame);
     Sleep(500);
     const LampStrip strip = RenderLampPixels(SelectorLampParams(GetSysColor(COLOR_BTNFACE)));
-    const int n = strip.n;
+    const struct {
+        int id, look;
+    } selectors[] = {{1034, 1}, {1035, 0}, {1036, 2}, {1037, 0}, {1038, 2}, {1039, 1}};
     int failures = 0;
-    for (int id = 1034; id <= 1039; ++id) {
-        HWND button = GetDlgItem(form, id);
-        const int frameIndex = IsWindowEnabled(button) ? 1 : 0;
+    for (const auto& s : selectors) {
         int W = 0, H = 0;
-        const std::vector<Colorref> face = ScreenPixels(button, W, H);
-        int checked = 0, differ = 0;
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x) {
-                if (x >= n && x < W - n && y >= n && y < H - n) continue;  // the caption's
-                // The nine-slice source of (x, y): the lamp's quarters in the corners, its
-                // middle row and column along the sides.
-                const int lx = x < n ? x : x >= W - n ? x - (W - n) + n + 1 : n;
-                const int ly = y < n ? y : y >= H - n ? y - (H - n) + n + 1 : n;
-                const Colorref want = strip.At(lx, frameIndex * (2 * n + 1) + ly);
-                ++checked;
-                if (face[static_cast<size_t>(y * W + x)] != want) ++differ;
-            }
-        std::printf("lamp %d: %d x %d, look %d, %d border pixels, %d differ\n", id, W, H,
-                    frameIndex, checked, differ);
-        if (differ != 0 || W < 2 * n || H < 2 * n) ++failures;
+        const std::vector<Colorref> face = ScreenPixels(GetDlgItem(form, s.id), W, H);
+        const int look = LookOf(face, W, H, strip);
+        std::printf("lamp %d: %d x %d, shows look %d, wants %d\n", s.id, W, H, look, s.look);
+        if (look != s.look || W < 2 * strip.n || H < 2 * strip.n) ++failures;
     }
     return failures == 0 ? 0 : 1;
 }
