@@ -11,6 +11,9 @@
 //     TARVEXU.exe beside the probe ends at once and restores the first; the settings
 //     hold the frame's class name after the first start.
 //   about-keys: Alt+H and A open the About box from the Help menu, and Esc closes it.
+//   operations: clicks and keys through the real window on the demo bench, each with
+//     the message list's last line, the controls it changes and the register
+//     accesses the bench's trace (tarvex.exe sim trace, beside the probe) gains.
 //   lamps: the six selectors' faces as the screen shows them, the border band a lamp's
 //     corner wide pixel for pixel against the lamp strip of the form's style: each
 //     shows the look of its state after the start-up on the demo bench (cards 0 and
@@ -19,6 +22,7 @@
 
 #include <cstdio>
 #include <cwchar>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -272,6 +276,254 @@ int Lamps(HWND frame) {
     return failures == 0 ? 0 : 1;
 }
 
+// --- operations through the real window -------------------------------------------
+
+struct Access {
+    int card;
+    std::string kind;  // "load" or "store"
+    unsigned offset;
+    int value;  // -1: any
+};
+
+std::wstring Beside(const wchar_t* name) {
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring path(self);
+    return path.substr(0, path.find_last_of(L'\\') + 1) + name;
+}
+
+// Every access in the bench's trace, oldest first, as tarvex.exe prints them.
+std::vector<Access> Trace() {
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    HANDLE read = nullptr, write = nullptr;
+    std::vector<Access> accesses;
+    if (!CreatePipe(&read, &write, &inherit, 0)) return accesses;
+    SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = write;
+    si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    std::wstring command = L"\"" + Beside(L"tarvex.exe") + L"\" sim trace";
+    PROCESS_INFORMATION pi{};
+    const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                        nullptr, &si, &pi);
+    CloseHandle(write);
+    std::string text;
+    char buffer[4096];
+    DWORD got = 0;
+    while (started && ReadFile(read, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        text.append(buffer, got);
+    CloseHandle(read);
+    if (!started) return accesses;
+    WaitForSingleObject(pi.hProcess, 10000);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        unsigned long long number = 0, time = 0;
+        Access a{};
+        std::string offset, value;
+        if (fields >> number >> time >> a.card >> a.kind >> offset >> value)
+            accesses.push_back({a.card, a.kind,
+                                static_cast<unsigned>(std::stoul(offset, nullptr, 16)),
+                                static_cast<int>(std::stoul(value, nullptr, 16))});
+    }
+    return accesses;
+}
+
+void Click(HWND control, bool twice = false) {
+    RECT rc{};
+    GetWindowRect(control, &rc);
+    SetCursorPos((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
+    Sleep(50);
+    for (int i = 0; i < (twice ? 2 : 1); ++i) {
+        INPUT input[2] = {};
+        input[0].type = input[1].type = INPUT_MOUSE;
+        input[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+        input[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+        SendInput(2, input, sizeof(INPUT));
+        Sleep(30);
+    }
+}
+
+void Type(const wchar_t* keys) {
+    for (const wchar_t* k = keys; *k != 0; ++k) {
+        Key(static_cast<WORD>(*k), false);
+        Key(static_cast<WORD>(*k), true);
+    }
+}
+
+std::wstring TextOf(HWND control) {
+    wchar_t text[256] = {};
+    SendMessageW(control, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+std::vector<std::wstring> LogLines(HWND list) {
+    std::vector<std::wstring> lines;
+    const LRESULT n = SendMessageW(list, LB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) {
+        wchar_t line[256] = {};
+        SendMessageW(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(line));
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::wstring CheckedBits(HWND form) {
+    std::wstring bits;
+    for (int bit = 7; bit >= 0; --bit)
+        bits += SendMessageW(GetDlgItem(form, 1002 + bit), BM_GETCHECK, 0, 0) == BST_CHECKED ? L'1'
+                                                                                             : L'0';
+    return bits;
+}
+
+int Operations(HWND frame) {
+    HWND form = WaitFor(L"#32770", nullptr, frame, 1000);
+    if (form == nullptr) return 2;
+    SetForegroundWindow(frame);
+    Sleep(300);
+    const auto item = [form](int id) { return GetDlgItem(form, id); };
+    HWND list = item(1021);
+    const struct Step {
+        const char* what;
+        void (*act)(HWND form);
+        const wchar_t* lastLine;       // the message list's last line after it; nullptr: empty
+        std::vector<Access> accesses;  // what the trace gains, in order
+        int field;                     // a control whose text is then `text`
+        const wchar_t* text;
+        const wchar_t* bits;  // D7..D0 checked after it, or nullptr
+    } steps[] = {
+        {"type 5A into the write field (as keys: \"5a\") and press Write",
+         [](HWND f) {
+             Click(GetDlgItem(f, 1010));
+             Type(L"\x23\x08\x08");  // End, two backspaces
+             Type(L"5A");
+             Click(GetDlgItem(f, 1016));
+         },
+         L"[ Port 1 ]-[ 1PA ] - output data  0x5A",
+         {{2, "store", 0x000, 0x5A}},
+         1010,
+         L"5a",
+         L"01011010"},
+        {"click bit box D0",
+         [](HWND f) { Click(GetDlgItem(f, 1002)); },
+         L"[ Port 1 ]-[ 1PA ] - output data  0x5B",
+         {{2, "store", 0x000, 0x5B}},
+         1010,
+         L"5B",
+         L"01011011"},
+        {"click Port B, then Write",
+         [](HWND f) {
+             Click(GetDlgItem(f, 1012));
+             Click(GetDlgItem(f, 1016));
+         },
+         L"[ Port 1 ]-[ 1PB ] - output data  0x5B",
+         {{2, "store", 0x004, 0x5B}},
+         1010,
+         L"5B",
+         L"01011011"},
+        {"click the J8 selector: its mode as the card has it, input",
+         [](HWND f) { Click(GetDlgItem(f, 1039)); },
+         L"[ Port 2 ]- Set IO mode to input mode.",
+         {{2, "store", 0x018, 0xF0}},
+         1022,
+         L"Digital IO Port 2 ( J8 )",
+         L"00000000"},
+        {"click Output",
+         [](HWND f) { Click(GetDlgItem(f, 1000)); },
+         L"[ Port 2 ]- Set IO mode to output mode.",
+         {{2, "store", 0x018, 0x00}},
+         1022,
+         L"Digital IO Port 2 ( J8 )",
+         nullptr},
+        {"click Input",
+         [](HWND f) { Click(GetDlgItem(f, 1001)); },
+         L"[ Port 2 ]- Set IO mode to input mode.",
+         {{2, "store", 0x018, 0xF0}},
+         1022,
+         L"Digital IO Port 2 ( J8 )",
+         L"00000000"},
+        {"click Port A, then Read: J6 port A through the loopback cable",
+         [](HWND f) {
+             Click(GetDlgItem(f, 1011));
+             Click(GetDlgItem(f, 1015));
+         },
+         L"[ Port 2 ]-[ 2PA ] - input data  0x5B",
+         {{2, "load", 0x00C, 0x5B}},
+         1014,
+         L"5B",
+         nullptr},
+        {"click card 0's selector",
+         [](HWND f) { Click(GetDlgItem(f, 1034)); },
+         L"[ Port 1 ]- Set IO mode to output mode.",
+         {{0, "load", 0x018, -1}, {0, "store", 0x018, 0x70}},
+         1022,
+         L"Digital IO Port 1 ( J6 )",
+         L"00000000"},
+        {"double-click the message list",
+         [](HWND f) { Click(GetDlgItem(f, 1021), true); },
+         nullptr,
+         {},
+         1010,
+         L"00",
+         nullptr},
+    };
+    int failures = 0;
+    size_t seen = Trace().size();
+    for (const Step& step : steps) {
+        step.act(form);
+        const DWORD start = GetTickCount();
+        std::vector<std::wstring> lines = LogLines(list);
+        const auto done = [&] {
+            return step.lastLine == nullptr ? lines.empty()
+                                            : !lines.empty() && lines.back() == step.lastLine;
+        };
+        while (!done() && GetTickCount() - start < 3000) {
+            Sleep(30);
+            lines = LogLines(list);
+        }
+        const std::vector<Access> trace = Trace();
+        std::vector<Access> gained(
+            trace.begin() + static_cast<long>(seen < trace.size() ? seen : trace.size()),
+            trace.end());
+        seen = trace.size();
+        std::vector<std::string> problems;
+        if (!done())
+            problems.push_back(
+                "last line \"" +
+                std::string(lines.empty() ? ""
+                                          : std::string(lines.back().begin(), lines.back().end())) +
+                "\"");
+        // The wanted accesses, in order, among those gained.
+        size_t next = 0;
+        for (const Access& a : gained)
+            if (next < step.accesses.size()) {
+                const Access& w = step.accesses[next];
+                if (a.card == w.card && a.kind == w.kind && a.offset == w.offset &&
+                    (w.value < 0 || a.value == w.value))
+                    ++next;
+            }
+        if (next != step.accesses.size()) problems.push_back("trace");
+        if (TextOf(item(step.field)) != step.text)
+            problems.push_back("text of " + std::to_string(step.field));
+        if (step.bits != nullptr && CheckedBits(form) != step.bits) problems.push_back("bit boxes");
+        std::printf("%-62s %zu accesses%s", step.what, gained.size(),
+                    problems.empty() ? ": as wanted\n" : ": DIFFERS in");
+        for (const std::string& p : problems) std::printf(" %s", p.c_str());
+        if (!problems.empty()) std::printf("\n");
+        for (const Access& a : gained)
+            std::printf("    card %d %s 0x%03x 0x%02x\n", a.card, a.kind.c_str(), a.offset,
+                        a.value);
+        if (!problems.empty()) ++failures;
+    }
+    return failures == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -292,8 +544,11 @@ int wmain(int argc, wchar_t** argv) {
         status = AboutKeys(frame);
     else if (mode == L"lamps")
         status = Lamps(frame);
+    else if (mode == L"operations")
+        status = Operations(frame);
     else
-        std::printf("usage: tarvexu_window_probe rects | second-start | about-keys | lamps\n");
+        std::printf(
+            "usage: tarvexu_window_probe rects | second-start | about-keys | lamps | operations\n");
     PostMessageW(frame, WM_CLOSE, 0, 0);
     return status;
 }
