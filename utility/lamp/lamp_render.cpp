@@ -10,8 +10,7 @@ LampParams DefaultLampParams(Colorref buttonFace) {
     return p;
 }
 
-LampParams SelectorLampParams(Colorref buttonFace) {
-    LampParams p = DefaultLampParams(buttonFace);
+LampParams SelectorLampParams(LampParams p) {
     p.ringFraction = 0.3;
     p.highlightGain = 0.05;
     p.ringColor[0] = 0xFFFFFF;

@@ -21,7 +21,8 @@ std::string Utf8(const std::wstring& wide) {
 }  // namespace
 
 CPanelView::CPanelView()
-    : m_style(SelectorLampParams(GetSysColor(COLOR_BTNFACE))), m_operations(*this) {}
+    : m_style(SelectorLampParams(DefaultLampParams(GetSysColor(COLOR_BTNFACE)))),
+      m_operations(*this) {}
 
 bool CPanelView::Create(HWND frame, int top) {
     const std::vector<DWORD> words = BuildDialogTemplate(res::PanelFormData(), WS_CHILD);

@@ -261,7 +261,8 @@ int Lamps(HWND frame) {
     if (form == nullptr) return 2;
     SetForegroundWindow(frame);
     Sleep(500);
-    const LampStrip strip = RenderLampPixels(SelectorLampParams(GetSysColor(COLOR_BTNFACE)));
+    const LampStrip strip =
+        RenderLampPixels(SelectorLampParams(DefaultLampParams(GetSysColor(COLOR_BTNFACE))));
     const struct {
         int id, look;
     } selectors[] = {{1034, 1}, {1035, 0}, {1036, 2}, {1037, 0}, {1038, 2}, {1039, 1}};
