@@ -8,7 +8,7 @@
 #include <functional>
 #include <map>
 
-#include "panel_view_windows.h"
+#include "tarvex_48io_windows.h"
 
 class CMainFrame {
   public:
@@ -25,7 +25,7 @@ class CMainFrame {
     // Fits the frame to the form, centres it on the screen and shows it.
     void ActivateFrame(int show);
     HWND Handle() const { return m_hWnd; }
-    CPanelView& View() { return m_view; }
+    CTARVEX_48IO& View() { return m_view; }
     // The frame's keys: true when `message` was an accelerator and has been handled.
     bool TranslateKeys(MSG& message);
 
@@ -46,6 +46,6 @@ class CMainFrame {
     HWND m_wndToolBar = nullptr;
     HWND m_wndStatusBar = nullptr;
     HACCEL m_accelerators = nullptr;
-    CPanelView m_view;
+    CTARVEX_48IO m_view;
     std::map<int, std::function<void()>> m_handlers;
 };

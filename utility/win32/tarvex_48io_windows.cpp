@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "panel_view_windows.h"
+#include "tarvex_48io_windows.h"
 
 #include "dialog_template_windows.h"
 #include "panel_controls.h"
@@ -20,11 +20,11 @@ std::string Utf8(const std::wstring& wide) {
 
 }  // namespace
 
-CPanelView::CPanelView()
+CTARVEX_48IO::CTARVEX_48IO()
     : m_style(SelectorLampParams(DefaultLampParams(GetSysColor(COLOR_BTNFACE)))),
       m_operations(*this) {}
 
-bool CPanelView::Create(HWND frame, int top) {
+bool CTARVEX_48IO::Create(HWND frame, int top) {
     const std::vector<DWORD> words = BuildDialogTemplate(res::PanelFormData(), WS_CHILD);
     m_hWnd = CreateDialogIndirectParamW(GetModuleHandleW(nullptr), AsTemplate(words), frame,
                                         &DialogProc, reinterpret_cast<LPARAM>(this));
@@ -34,18 +34,18 @@ bool CPanelView::Create(HWND frame, int top) {
     return true;
 }
 
-SIZE CPanelView::Size() const {
+SIZE CTARVEX_48IO::Size() const {
     RECT rc{};
     GetWindowRect(m_hWnd, &rc);
     return {rc.right - rc.left, rc.bottom - rc.top};
 }
 
-CCButton* CPanelView::ButtonOf(int id) {
+CCButton* CTARVEX_48IO::ButtonOf(int id) {
     return id >= IDC_CARD0 && id <= IDC_CONN2 ? &m_buttons[static_cast<size_t>(id - IDC_CARD0)]
                                               : nullptr;
 }
 
-void CPanelView::SetupButtons() {
+void CTARVEX_48IO::SetupButtons() {
     for (int id = IDC_CARD0; id <= IDC_CONN2; ++id) {
         CCButton& b = *ButtonOf(id);
         b.m_bLatchOnClick = true;
@@ -54,28 +54,28 @@ void CPanelView::SetupButtons() {
     }
 }
 
-void CPanelView::OnInitialUpdate() {
+void CTARVEX_48IO::OnInitialUpdate() {
     SetupButtons();
     m_operations.StartUp();
 }
 
-void CPanelView::SetEnabled(int id, bool enabled) {
+void CTARVEX_48IO::SetEnabled(int id, bool enabled) {
     EnableWindow(Item(id), enabled);
 }
 
-void CPanelView::SetChecked(int id, bool checked) {
+void CTARVEX_48IO::SetChecked(int id, bool checked) {
     CheckDlgButton(m_hWnd, id, checked ? BST_CHECKED : BST_UNCHECKED);
 }
 
-bool CPanelView::IsChecked(int id) const {
+bool CTARVEX_48IO::IsChecked(int id) const {
     return IsDlgButtonChecked(m_hWnd, id) == BST_CHECKED;
 }
 
-void CPanelView::SetText(int id, const std::string& text) {
+void CTARVEX_48IO::SetText(int id, const std::string& text) {
     SetDlgItemTextW(m_hWnd, id, Wide(text).c_str());
 }
 
-std::string CPanelView::Text(int id) const {
+std::string CTARVEX_48IO::Text(int id) const {
     HWND item = Item(id);
     std::wstring text(static_cast<size_t>(GetWindowTextLengthW(item)) + 1, L'\0');
     text.resize(
@@ -83,39 +83,39 @@ std::string CPanelView::Text(int id) const {
     return Utf8(text);
 }
 
-void CPanelView::SetFocus(int id) {
+void CTARVEX_48IO::SetFocus(int id) {
     SendMessageW(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(id)), TRUE);
 }
 
-void CPanelView::Light(int id, bool lit) {
+void CTARVEX_48IO::Light(int id, bool lit) {
     if (CCButton* button = ButtonOf(id)) button->SetLit(lit);
 }
 
-void CPanelView::AppendLog(const std::string& line) {
+void CTARVEX_48IO::AppendLog(const std::string& line) {
     SendDlgItemMessageW(m_hWnd, IDC_LOG, LB_ADDSTRING, 0,
                         reinterpret_cast<LPARAM>(Wide(line).c_str()));
 }
 
-void CPanelView::ClearLog() {
+void CTARVEX_48IO::ClearLog() {
     SendDlgItemMessageW(m_hWnd, IDC_LOG, LB_RESETCONTENT, 0, 0);
 }
 
-void CPanelView::ShowLastLogLine() {
+void CTARVEX_48IO::ShowLastLogLine() {
     const LRESULT n = SendDlgItemMessageW(m_hWnd, IDC_LOG, LB_GETCOUNT, 0, 0);
     if (n <= 0) return;
     SendDlgItemMessageW(m_hWnd, IDC_LOG, LB_SETCURSEL, static_cast<WPARAM>(n - 1), 0);
     SendDlgItemMessageW(m_hWnd, IDC_LOG, LB_SETTOPINDEX, static_cast<WPARAM>(n - 1), 0);
 }
 
-void CPanelView::ShowErrorBox(const std::string& text, const std::string& caption) {
+void CTARVEX_48IO::ShowErrorBox(const std::string& text, const std::string& caption) {
     MessageBoxW(m_hWnd, Wide(text).c_str(), Wide(caption).c_str(), MB_OK | MB_ICONERROR);
 }
 
-void CPanelView::WaitAfterOpen() {
+void CTARVEX_48IO::WaitAfterOpen() {
     Sleep(ReadStartUpWait());
 }
 
-void CPanelView::OnCommand(int id, int code) {
+void CTARVEX_48IO::OnCommand(int id, int code) {
     if (id == IDC_LOG) {
         if (code == LBN_DBLCLK) m_operations.OnLogDblClk();
         return;
@@ -141,16 +141,16 @@ void CPanelView::OnCommand(int id, int code) {
         m_operations.OnRead();
 }
 
-INT_PTR CALLBACK CPanelView::DialogProc(HWND dialog, UINT message, WPARAM w, LPARAM l) {
+INT_PTR CALLBACK CTARVEX_48IO::DialogProc(HWND dialog, UINT message, WPARAM w, LPARAM l) {
     if (message == WM_INITDIALOG) {
-        auto* self = reinterpret_cast<CPanelView*>(l);
+        auto* self = reinterpret_cast<CTARVEX_48IO*>(l);
         SetWindowLongPtrW(dialog, DWLP_USER, l);
         self->m_hWnd = dialog;
         for (int id = IDC_CARD0; id <= IDC_CONN2; ++id)
             self->ButtonOf(id)->Attach(GetDlgItem(dialog, id));
         return FALSE;
     }
-    auto* self = reinterpret_cast<CPanelView*>(GetWindowLongPtrW(dialog, DWLP_USER));
+    auto* self = reinterpret_cast<CTARVEX_48IO*>(GetWindowLongPtrW(dialog, DWLP_USER));
     if (self == nullptr) return FALSE;
     switch (message) {
         case WM_DRAWITEM: {

@@ -13,11 +13,11 @@
 #include "panel_operations.h"
 #include "panel_view.h"
 
-class CPanelView final : public PanelView {
+class CTARVEX_48IO final : public PanelView {
   public:
-    CPanelView();
-    CPanelView(const CPanelView&) = delete;
-    CPanelView& operator=(const CPanelView&) = delete;
+    CTARVEX_48IO();
+    CTARVEX_48IO(const CTARVEX_48IO&) = delete;
+    CTARVEX_48IO& operator=(const CTARVEX_48IO&) = delete;
 
     // Creates the form in `frame` at `top` pixels below the client area's top;
     // false when Windows refuses the template.
