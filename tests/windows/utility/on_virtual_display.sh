@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Runs a Windows program and a probe of it under Wine on a virtual display of its own:
-# Xvfb of 1024 x 768 with a window manager. Wine's desktop belongs to the display its
+# Xvfb of SCREEN (1024x768 unless set) with a window manager. Wine's desktop belongs to the display its
 # server session started with, so these runs have a prefix and a session of their own
 # (the build's prefix with "-windows" after it), ended when the run ends. In it "MS
 # Shell Dlg" is the font the Qt build's dialogs use, DejaVu Sans Condensed: Wine's
@@ -32,7 +32,7 @@ cleanup() {
 trap cleanup EXIT
 
 exec 5>"$folder/display"
-Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp >"$folder/xvfb.log" 2>&1 &
+Xvfb -displayfd 5 -screen 0 "${SCREEN:-1024x768}x24" -nolisten tcp >"$folder/xvfb.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do [ -s "$folder/display" ] && break; sleep 0.05; done
 export DISPLAY=":$(head -n1 "$folder/display")"

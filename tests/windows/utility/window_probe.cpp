@@ -14,11 +14,18 @@
 //   operations: clicks and keys through the real window on the demo bench, each with
 //     the message list's last line, the controls it changes and the register
 //     accesses the bench's trace (tarvex.exe sim trace, beside the probe) gains.
+//   status: the first status pane says "Ready", is empty while the File menu is open
+//     and says "Ready" again after; the CAP and NUM panes show their text while the
+//     lock is on, and none while it is off.
+//   placement: the frame is centred on the screen, the size fitted to the form, or
+//     414 x 527 on a screen 767 pixels tall or less.
 //   lamps: the six selectors' faces as the screen shows them, the border band a lamp's
 //     corner wide pixel for pixel against the lamp strip of the form's style: each
 //     shows the look of its state after the start-up on the demo bench (cards 0 and
 //     2 present, card 2 and connector 1 selected).
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -525,6 +532,96 @@ int Operations(HWND frame) {
     return failures == 0 ? 0 : 1;
 }
 
+// --- the status bar and the placement ----------------------------------------------
+
+// The text length of pane `pane` (its text itself cannot cross processes; the first
+// pane's can, as the window's text).
+LRESULT PaneLength(HWND status, int pane) {
+    return LOWORD(SendMessageW(status, SB_GETTEXTLENGTHW, static_cast<WPARAM>(pane), 0));
+}
+
+bool WaitUntil(bool (*condition)(HWND), HWND window) {
+    const DWORD start = GetTickCount();
+    while (!condition(window) && GetTickCount() - start < 3000) Sleep(20);
+    return condition(window);
+}
+
+int Status(HWND frame) {
+    HWND status = FindWindowExW(frame, nullptr, L"msctls_statusbar32", nullptr);
+    if (status == nullptr) return 2;
+    SetForegroundWindow(frame);
+    Sleep(300);
+    int failures = 0;
+    const auto check = [&failures](const char* what, bool ok) {
+        std::printf("%-58s %s\n", what, ok ? "yes" : "NO");
+        if (!ok) ++failures;
+    };
+    check("the first pane says \"Ready\"", TextOf(status) == L"Ready");
+    Key(VK_MENU, false);
+    Key('F', false);
+    Key('F', true);
+    Key(VK_MENU, true);
+    check("it is empty while the File menu is open",
+          WaitUntil([](HWND s) { return TextOf(s).empty(); }, status));
+    Key(VK_ESCAPE, false);
+    Key(VK_ESCAPE, true);
+    Key(VK_ESCAPE, false);
+    Key(VK_ESCAPE, true);
+    check("it says \"Ready\" once the menu is closed",
+          WaitUntil([](HWND s) { return TextOf(s) == L"Ready"; }, status));
+    const struct {
+        const char* on;
+        const char* off;
+        WORD vk;
+        int pane;
+    } locks[] = {{"CAP shows while Caps Lock is on", "and goes when it is off", VK_CAPITAL, 1},
+                 {"NUM shows while Num Lock is on", "and goes when it is off", VK_NUMLOCK, 2}};
+    for (const auto& lock : locks) {
+        // Toggled from its state now, to on, then back.
+        if ((GetKeyState(lock.vk) & 1) != 0) {
+            Key(lock.vk, false);
+            Key(lock.vk, true);
+        }
+        Sleep(400);
+        Key(lock.vk, false);
+        Key(lock.vk, true);
+        const DWORD start = GetTickCount();
+        while (PaneLength(status, lock.pane) != 3 && GetTickCount() - start < 3000) Sleep(20);
+        check(lock.on, PaneLength(status, lock.pane) == 3);
+        Key(lock.vk, false);
+        Key(lock.vk, true);
+        const DWORD again = GetTickCount();
+        while (PaneLength(status, lock.pane) != 0 && GetTickCount() - again < 3000) Sleep(20);
+        check(lock.off, PaneLength(status, lock.pane) == 0);
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+int Placement(HWND frame) {
+    const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+    RECT outer{}, client{};
+    GetWindowRect(frame, &outer);
+    GetClientRect(frame, &client);
+    const int width = outer.right - outer.left, height = outer.bottom - outer.top;
+    std::printf("screen %d x %d, frame %d x %d at %ld, %ld, client %ld x %ld\n", sw, sh, width,
+                height, outer.left, outer.top, client.right, client.bottom);
+    int failures = 0;
+    if (sh <= 767) {
+        if (width != 414 || height != 527) ++failures;
+    } else {
+        HWND form = FindWindowExW(frame, nullptr, L"#32770", nullptr);
+        RECT fitted{};
+        GetWindowRect(form, &fitted);
+        if (client.right != fitted.right - fitted.left) ++failures;
+    }
+    if (outer.left != (sw - width) / 2 || outer.top != (sh - height) / 2) ++failures;
+    const LONG style = GetWindowLongW(frame, GWL_STYLE);
+    if ((style & (WS_MAXIMIZEBOX | WS_THICKFRAME)) != 0 || (style & WS_MINIMIZEBOX) == 0)
+        ++failures;
+    std::printf("%s\n", failures == 0 ? "centred, sized and fixed as wanted" : "DIFFERS");
+    return failures == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -547,9 +644,14 @@ int wmain(int argc, wchar_t** argv) {
         status = Lamps(frame);
     else if (mode == L"operations")
         status = Operations(frame);
+    else if (mode == L"status")
+        status = Status(frame);
+    else if (mode == L"placement")
+        status = Placement(frame);
     else
         std::printf(
-            "usage: tarvexu_window_probe rects | second-start | about-keys | lamps | operations\n");
+            "usage: tarvexu_window_probe rects | second-start | about-keys | lamps | operations | "
+            "status | placement\n");
     PostMessageW(frame, WM_CLOSE, 0, 0);
     return status;
 }
