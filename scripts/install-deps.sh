@@ -23,7 +23,9 @@ packages=(
     pciutils                # lspci, which the scan is compared with
     python3 python3-pytest python3-pip  # the Python package's tests, and its pip install
     clang-format            # the format check
-    dpkg-dev                # the Debian packages (dpkg-shlibdeps computes their dependencies)
+    dpkg-dev debhelper      # the Debian packages of debian/ (dpkg-buildpackage, dh)
+    dh-python pybuild-plugin-pyproject  # their Python package, built by pybuild
+    lintian debootstrap piuparts  # their test: lintian, a throwaway Debian root, piuparts
     qemu-system-x86 cpio    # the tests on a real kernel under QEMU (its guest comes from
                             # Debian's kernel and busybox-static packages, fetched by them)
     g++-mingw-w64-i686-win32 binutils-mingw-w64-i686  # the 32-bit Windows build

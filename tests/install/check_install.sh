@@ -18,6 +18,21 @@ cmake -S "$source/tests/install/consumer" -B "$prefix/consumer" -G Ninja -DCMAKE
 cmake --build "$prefix/consumer" >/dev/null
 [ "$("$prefix/consumer/consumer")" = "$expected" ] || { echo "find_package consumer failed"; exit 1; }
 
+# The CMake package takes a request for an earlier or the same minor version of the
+# major version 0, and no other major version.
+mkdir -p "$prefix/probe"
+printf 'cmake_minimum_required(VERSION 3.25)\nproject(probe LANGUAGES NONE)\nfind_package(Ortex ${wanted} QUIET)\nif(NOT Ortex_FOUND)\n  message(FATAL_ERROR "refused")\nendif()\n' \
+    >"$prefix/probe/CMakeLists.txt"
+for request in 0.0:yes 0.1:yes 0.1.0:yes 1.0:no; do
+    found=no
+    cmake -S "$prefix/probe" -B "$prefix/probe/build-${request%:*}" -Dwanted="${request%:*}" \
+        -DCMAKE_PREFIX_PATH="$prefix" >/dev/null 2>&1 && found=yes
+    [ "$found" = "${request#*:}" ] || { echo "find_package(Ortex ${request%:*}) found: $found"; exit 1; }
+done
+# The simulator is loaded, never linked: no linker name, no CMake target.
+[ ! -e "$(find "$prefix" -name libTarvexSim.so | head -1)" ] || { echo "libTarvexSim.so is installed"; exit 1; }
+if grep -rq TarvexSim "$prefix"/lib*/cmake/Ortex/; then echo "the CMake package names TarvexSim"; exit 1; fi
+
 # The driver layer's extension header compiles on its own, with what it includes.
 echo '#include <zyndrvx_ext.h>' | cc -fsyntax-only -Werror -I"$prefix/include" -x c - ||
     { echo "the installed zyndrvx_ext.h does not compile on its own"; exit 1; }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// tarvex sim: the module of the sim commands, which sits beside the card library
-// (the build and the install keep our libraries in one folder; on Windows beside
-// the tool too).
+// tarvex sim: the module of the sim commands, in the folder `tarvex` beside the card
+// library (the build and the install keep our libraries in one folder; on Windows
+// it sits beside the tool too).
 #include <string>
 
 #include "cli.h"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The sim commands are a module of the tool's own: they drive the simulator through
 // its C++ interface, so a process loads the simulator library only when it runs
-// one. The tool loads the module by its file name (beside the libraries; on
-// Windows beside the tool) and calls its one entry point with the command's
+// one. The tool loads the module from the folder `tarvex` beside the libraries (on
+// Windows from beside the tool) and calls its one entry point with the command's
 // arguments, argv[0] being "sim".
 #pragma once
 
