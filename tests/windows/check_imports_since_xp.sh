@@ -17,7 +17,7 @@ allowed_KERNEL32=(
     GetCurrentProcessId GetCurrentThreadId GetDiskFreeSpaceExW GetEnvironmentVariableW
     GetFileAttributesW GetFileInformationByHandle GetFileSizeEx GetFileType GetFullPathNameW
     GetLastError GetModuleFileNameW GetModuleHandleA GetModuleHandleExW GetModuleHandleW
-    GetProcAddress GetProcessHeap GetStartupInfoA GetStdHandle GetSystemInfo GetTempPathW
+    GetProcAddress GetProcessHeap GetStartupInfoA GetStartupInfoW GetStdHandle GetSystemInfo GetTempPathW
     GetVersionExW GetVolumeInformationW HeapFree InitializeCriticalSection IsDBCSLeadByteEx
     LeaveCriticalSection LoadLibraryA LoadLibraryW LocalFree LockFileEx MapViewOfFile
     MoveFileExW MultiByteToWideChar QueryPerformanceCounter QueryPerformanceFrequency
@@ -28,11 +28,31 @@ allowed_KERNEL32=(
 )
 allowed_ADVAPI32=(
     ConvertSidToStringSidW ConvertStringSecurityDescriptorToSecurityDescriptorW
-    GetTokenInformation OpenProcessToken RegCloseKey RegEnumKeyExW RegEnumValueW RegOpenKeyExW
-    RegQueryInfoKeyW
+    GetTokenInformation OpenProcessToken RegCloseKey RegCreateKeyExW RegEnumKeyExW RegEnumValueW
+    RegDeleteValueW RegOpenKeyExW RegQueryInfoKeyW RegQueryValueExW RegSetValueExW
 )
+# The bench utility's windows.
+allowed_USER32=(
+    AdjustWindowRectEx AppendMenuW CallWindowProcW CheckDlgButton CreateAcceleratorTableW
+    CreateDialogIndirectParamW CreateMenu CreatePopupMenu CreateWindowExW DefWindowProcW
+    DestroyAcceleratorTable DialogBoxIndirectParamW DispatchMessageW DrawTextW EnableMenuItem
+    EnableWindow EndDialog EnumDisplaySettingsW EqualRect FindWindowW GetAncestor GetCapture
+    GetClientRect GetDC GetDlgItem GetKeyState GetLastActivePopup GetMenuItemCount GetMenuItemID
+    GetMessageW GetPropW GetSysColor GetSystemMetrics GetWindow GetWindowLongW GetWindowRect
+    GetWindowTextLengthW GetWindowTextW InvalidateRect IsDialogMessageW IsDlgButtonChecked
+    IsIconic IsWindowVisible KillTimer LoadCursorW LoadIconW LoadImageW MessageBoxW MoveWindow
+    OffsetRect PostQuitMessage RegisterClassExW ReleaseDC RemovePropW SendDlgItemMessageW
+    SendMessageW SetDlgItemTextW SetForegroundWindow SetPropW SetTimer SetWindowLongW
+    SetWindowPos ShowWindow TranslateAcceleratorW TranslateMessage UpdateWindow
+)
+allowed_GDI32=(
+    BitBlt CreateCompatibleBitmap CreateCompatibleDC CreateFontW DeleteDC DeleteObject
+    GetTextExtentPoint32W SelectObject SetBkMode SetPixel SetTextColor StretchBlt
+)
+allowed_COMCTL32=(InitCommonControlsEx)
+allowed_COMDLG32=(GetOpenFileNameW GetSaveFileNameW)
 allowed_msvcrt=(
-    __getmainargs __initenv __mb_cur_max __p___argv __p__acmdln __p__commode __p__fmode
+    __argc __getmainargs __initenv __mb_cur_max __p__wcmdln __wargv __wgetmainargs __winitenv __p___argv __p__acmdln __p__commode __p__fmode
     __set_app_type __setusermatherr _amsg_exit _beginthreadex _cexit _close _errno _fdopen
     _fileno _findclose _fstat64 _get_osfhandle _initterm _iob _lock _lseeki64 _onexit _open
     _read _telli64 _unlock _wchdir _wchmod _wfindfirst _wfindnext _wfopen _wfullpath _wgetcwd
@@ -40,13 +60,17 @@ allowed_msvcrt=(
     fopen fprintf fputc fputs fputwc free fwprintf fwrite getenv iswctype isxdigit localeconv
     localtime malloc memchr memcmp memcpy memmove memset realloc setlocale setvbuf signal strchr
     strcmp strcoll strerror strftime strlen strncmp strtoul strxfrm time tolower toupper
-    towlower towupper vfprintf wcscat wcscmp wcscoll wcscpy wcsftime wcslen wcstoul wcsxfrm
+    towlower towupper vfprintf wcscat wcscmp wcscoll wcscpy wcsftime wcslen wcstol wcstoul wcsxfrm
 )
 
 declare -A allowed=()
 for name in "${allowed_KERNEL32[@]}"; do allowed["KERNEL32.dll!$name"]=1; done
 for name in "${allowed_ADVAPI32[@]}"; do allowed["ADVAPI32.dll!$name"]=1; done
 for name in "${allowed_msvcrt[@]}"; do allowed["msvcrt.dll!$name"]=1; done
+for name in "${allowed_USER32[@]}"; do allowed["USER32.dll!$name"]=1; done
+for name in "${allowed_GDI32[@]}"; do allowed["GDI32.dll!$name"]=1; done
+for name in "${allowed_COMCTL32[@]}"; do allowed["COMCTL32.DLL!$name"]=1; done
+for name in "${allowed_COMDLG32[@]}"; do allowed["COMDLG32.DLL!$name"]=1; done
 declare -A our_dlls=()
 IFS=, read -ra names <<<"$ours"
 for name in "${names[@]}"; do our_dlls["$name"]=1; done

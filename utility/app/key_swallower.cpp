@@ -17,7 +17,7 @@ bool KeySwallower::eventFilter(QObject* watched, QEvent* event) {
     for (const res::Accelerator& a : res::Accelerators()) {
         const bool document = a.command == res::ID_FILE_NEW || a.command == res::ID_FILE_OPEN ||
                               a.command == res::ID_FILE_SAVE;
-        if (!document && a.keys == keys) {
+        if (!document && res::Keys(a) == keys) {
             event->accept();
             return true;
         }

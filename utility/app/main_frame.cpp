@@ -24,6 +24,10 @@
 
 namespace {
 
+QString Text(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
 // The Caps Lock and Num Lock states, where the platform tells them: X11 through
 // its keyboard extension. Qt has no portable way.
 bool ReadLockStates(bool& caps, bool& num) {
@@ -145,7 +149,7 @@ CMainFrame::CMainFrame() {
 #endif
     for (const res::Accelerator& a : res::Accelerators()) {
         auto* action = new QAction(this);
-        action->setShortcut(a.keys);
+        action->setShortcut(res::Keys(a));
         action->setShortcutContext(Qt::WindowShortcut);
         connect(action, &QAction::triggered, this,
                 [this, command = a.command] { RunCommand(command); });
@@ -159,16 +163,16 @@ void CMainFrame::BuildMenu() {
     for (const res::MenuItem& top : res::MainMenu()) {
         if (top.items.empty()) {
             // "Driver" and "Option": entries with no command, which do nothing.
-            menuBar()->addAction(top.text);
+            menuBar()->addAction(Text(top.text));
             continue;
         }
-        QMenu* menu = menuBar()->addMenu(top.text);
+        QMenu* menu = menuBar()->addMenu(Text(top.text));
         for (const res::MenuItem& item : top.items) {
-            if (item.text.isEmpty()) {
+            if (item.text.empty()) {
                 menu->addSeparator();
                 continue;
             }
-            QAction* action = menu->addAction(item.text);
+            QAction* action = menu->addAction(Text(item.text));
             action->setData(item.command);
             connect(action, &QAction::triggered, this,
                     [this, command = item.command] { RunCommand(command); });

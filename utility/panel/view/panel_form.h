@@ -4,6 +4,4 @@
 
 #include "dialog_template.h"
 
-constexpr int IDD_PANEL_FORM = 101;
-
 const DialogTemplate& PanelFormTemplate();

@@ -74,16 +74,7 @@ void CTARVEX_48IO::SetupButtons() {
     CCButton* const six[] = {m_btnCard[0], m_btnCard[1], m_btnCard[2],
                              m_btnCard[3], m_btnConn1,   m_btnConn2};
     for (CCButton* b : six) b->m_bLatchOnClick = true;
-    LampParams p = m_style.GetParams();
-    p.ringFraction = 0.3;
-    p.highlightGain = 0.05;
-    p.ringColor[0] = 0xFFFFFF;
-    p.ringColor[1] = 0xFFFFFF;
-    p.ringColor[2] = 0x3E3EC8;
-    p.discColor[0] = 0xA4A4A4;
-    p.discColor[1] = 0xFFFFFF;
-    p.discColor[2] = 0xFFFFFF;
-    m_style.SetParams(p);
+    m_style.SetParams(SelectorLampParams(m_style.GetParams()));
     for (CCButton* b : six) b->SetStyle(&m_style);
 }
 

@@ -41,3 +41,7 @@ struct LampParams {
 
 // The defaults, with the button face colour around the lamp and as the disabled ring.
 LampParams DefaultLampParams(Colorref buttonFace);
+
+// The form's selectors: `base` with a wider ring, a faint highlight, a white ring and
+// disc, and a red ring when lit.
+LampParams SelectorLampParams(LampParams base);

@@ -10,6 +10,18 @@ LampParams DefaultLampParams(Colorref buttonFace) {
     return p;
 }
 
+LampParams SelectorLampParams(LampParams p) {
+    p.ringFraction = 0.3;
+    p.highlightGain = 0.05;
+    p.ringColor[0] = 0xFFFFFF;
+    p.ringColor[1] = 0xFFFFFF;
+    p.ringColor[2] = 0x3E3EC8;
+    p.discColor[0] = 0xA4A4A4;
+    p.discColor[1] = 0xFFFFFF;
+    p.discColor[2] = 0xFFFFFF;
+    return p;
+}
+
 namespace {
 
 double Clamp(double v, double lo, double hi) {
