@@ -23,6 +23,10 @@
 //     corner wide pixel for pixel against the lamp strip of the form's style: each
 //     shows the look of its state after the start-up on the demo bench (cards 0 and
 //     2 present, card 2 and connector 1 selected).
+//   linux-screenshot LINUX.ppm OWN.ppm: the form as the screen shows it (saved to
+//     OWN.ppm) against the Linux build's window in LINUX.ppm on the same bench: the
+//     selectors' lamp pixels exact in both, every control of the form at the same
+//     rows and columns in both; lists where the two differ.
 #include <windows.h>
 
 #include <commctrl.h>
