@@ -817,6 +817,12 @@ std::vector<Mark> MarksOf(const Image& image, Colorref background, const RECT& r
     return marks;
 }
 
+// A pixel's class: 0 the background, 1 dark (text's ink), 2 light.
+int Tone(Colorref c, Colorref background) {
+    if (c == background) return 0;
+    return Red(c) * 299 + Green(c) * 587 + Blue(c) * 114 < 128000 ? 1 : 2;
+}
+
 const char* KindName(ControlKind kind) {
     switch (kind) {
         case ControlKind::Icon:
@@ -854,15 +860,15 @@ int CompareWithLinux(HWND frame, const wchar_t* linuxFile, const wchar_t* ownFil
     if (form == nullptr) return 2;
     SetForegroundWindow(frame);
     Sleep(500);
-    Image linux, own;
-    if (!ReadPpm(linuxFile, linux)) {
+    Image theirs, own;  // the Linux window, the form here
+    if (!ReadPpm(linuxFile, theirs)) {
         std::printf("cannot read the Linux build's screenshot %ls\n", linuxFile);
         return 2;
     }
     own.pixels = ScreenPixels(form, own.width, own.height);
     if (!WritePpm(ownFile, own)) std::printf("cannot write %ls\n", ownFile);
     std::printf("form %d x %d; the Linux build's window %d x %d\n", own.width, own.height,
-                linux.width, linux.height);
+                theirs.width, theirs.height);
     // The lamp pixels that do not depend on the button face: the same whatever it is.
     const LampStrip strip = RenderLampPixels(SelectorLampParams(DefaultLampParams(0)));
     const LampStrip white = RenderLampPixels(SelectorLampParams(DefaultLampParams(0xFFFFFF)));
@@ -874,9 +880,9 @@ int CompareWithLinux(HWND frame, const wchar_t* linuxFile, const wchar_t* ownFil
     if (ownLamps != 0) ++failures;
     // The Linux window holds the form below its menu bar: where its lamps are.
     int formX = -1, formY = -1, found = 0;
-    for (int dy = 0; dy + own.height <= linux.height; ++dy)
-        for (int dx = 0; dx + own.width <= linux.width; ++dx)
-            if (LampDifferences(linux, dx, dy, strip, fixed) == 0) {
+    for (int dy = 0; dy + own.height <= theirs.height; ++dy)
+        for (int dx = 0; dx + own.width <= theirs.width; ++dx)
+            if (LampDifferences(theirs, dx, dy, strip, fixed) == 0) {
                 formX = dx;
                 formY = dy;
                 ++found;
@@ -884,13 +890,14 @@ int CompareWithLinux(HWND frame, const wchar_t* linuxFile, const wchar_t* ownFil
     std::printf("selectors in the Linux window: %s at %d, %d\n",
                 found == 1 ? "the lamp pixels exact with the form" : "NOT FOUND", formX, formY);
     if (found != 1) return 1;
-    const Colorref ownBack = own.At(1, 1), linuxBack = linux.At(formX + 1, formY + 1);
+    const Colorref ownBack = own.At(1, 1), linuxBack = theirs.At(formX + 1, formY + 1);
     std::printf("background: TARVEXU.exe %06lx, Linux %06lx\n", static_cast<unsigned long>(ownBack),
                 static_cast<unsigned long>(linuxBack));
     const DialogTemplateData& data = res::PanelFormData();
-    // Each pixel that is background in one picture and not in the other belongs to the
-    // smallest control that holds it: a line of a framed control's, or else its text
-    // (a caption, a list's lines, an edit's digits) or a check box's indicator.
+    // Each pixel that is of another class in each picture (the background, dark as ink,
+    // or light) belongs to the smallest control that holds it: a line of a framed
+    // control's, or else its text (a caption, a list's lines, an edit's digits), a
+    // check box's indicator or the colour of a face.
     std::vector<RECT> rects;
     for (const DialogControlData& c : data.controls) rects.push_back(Expected(c));
     std::vector<RECT> lineBands(data.controls.size(), RECT{});
@@ -903,7 +910,7 @@ int CompareWithLinux(HWND frame, const wchar_t* linuxFile, const wchar_t* ownFil
         const DialogControlData& c = data.controls[i];
         const RECT& rc = rects[i];
         const std::vector<Mark> ownMarks = MarksOf(own, ownBack, rc, c);
-        const std::vector<Mark> linuxMarks = MarksOf(linux, linuxBack, Placed(c, formX, formY), c);
+        const std::vector<Mark> linuxMarks = MarksOf(theirs, linuxBack, Placed(c, formX, formY), c);
         std::printf("%2zu %-12s %5d %-30.30s %3ld %3ld %3ld x %3ld:", i + 1, KindName(c.kind), c.id,
                     ("\"" + c.text + "\"").c_str(), rc.left, rc.top, rc.right - rc.left,
                     rc.bottom - rc.top);
@@ -930,7 +937,7 @@ int CompareWithLinux(HWND frame, const wchar_t* linuxFile, const wchar_t* ownFil
     }
     for (int y = 0; y < own.height; ++y)
         for (int x = 0; x < own.width; ++x) {
-            if ((own.At(x, y) == ownBack) == (linux.At(x + formX, y + formY) == linuxBack))
+            if (Tone(own.At(x, y), ownBack) == Tone(theirs.At(x + formX, y + formY), linuxBack))
                 continue;
             size_t owner = data.controls.size();
             long area = 0;
@@ -969,7 +976,7 @@ int CompareWithLinux(HWND frame, const wchar_t* linuxFile, const wchar_t* ownFil
         } parts[] = {
             {c.kind == ControlKind::CheckBox || c.kind == ControlKind::Radio ? "indicator and text"
              : c.kind == ControlKind::PushButton                             ? "text and face"
-             : c.kind == ControlKind::LampButton                             ? "button face"
+             : c.kind == ControlKind::LampButton                             ? "caption and face"
                                                                              : "text",
              inText[i]},
             {"line style", inLines[i]}};
