@@ -23,11 +23,18 @@
 //     corner wide pixel for pixel against the lamp strip of the form's style: each
 //     shows the look of its state after the start-up on the demo bench (cards 0 and
 //     2 present, card 2 and connector 1 selected).
+//   linux-screenshot LINUX.ppm OWN.ppm: the form as the screen shows it (saved to
+//     OWN.ppm) against the Linux build's window in LINUX.ppm on the same bench: the
+//     selectors' lamp pixels exact in both, every control of the form at the same
+//     rows and columns in both; lists where the two differ.
 #include <windows.h>
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <sstream>
 #include <string>
@@ -242,6 +249,16 @@ std::vector<Colorref> ScreenPixels(HWND window, int& width, int& height) {
     return pixels;
 }
 
+// Whether (x, y) of a W x H face lies in its border band, a lamp's corner (n) wide,
+// and if so its nine-slice source in a lamp frame: the lamp's quarters in the
+// corners, its middle row and column along the sides. The rest is the caption's.
+bool InBorderBand(int x, int y, int W, int H, int n, int& lx, int& ly) {
+    if (x >= n && x < W - n && y >= n && y < H - n) return false;
+    lx = x < n ? x : x >= W - n ? x - (W - n) + n + 1 : n;
+    ly = y < n ? y : y >= H - n ? y - (H - n) + n + 1 : n;
+    return true;
+}
+
 // The look (0 disabled, 1 normal, 2 lit, 3 pressed, 4 hover) whose pixels the border
 // band of `face` shows exactly, or -1.
 int LookOf(const std::vector<Colorref>& face, int W, int H, const LampStrip& strip) {
@@ -250,11 +267,8 @@ int LookOf(const std::vector<Colorref>& face, int W, int H, const LampStrip& str
         bool same = true;
         for (int y = 0; y < H && same; ++y)
             for (int x = 0; x < W && same; ++x) {
-                if (x >= n && x < W - n && y >= n && y < H - n) continue;  // the caption's
-                // The nine-slice source of (x, y): the lamp's quarters in the corners, its
-                // middle row and column along the sides.
-                const int lx = x < n ? x : x >= W - n ? x - (W - n) + n + 1 : n;
-                const int ly = y < n ? y : y >= H - n ? y - (H - n) + n + 1 : n;
+                int lx = 0, ly = 0;
+                if (!InBorderBand(x, y, W, H, n, lx, ly)) continue;
                 same =
                     face[static_cast<size_t>(y * W + x)] == strip.At(lx, look * (2 * n + 1) + ly);
             }
@@ -263,6 +277,11 @@ int LookOf(const std::vector<Colorref>& face, int W, int H, const LampStrip& str
     return -1;
 }
 
+// The selectors and their looks after the start-up on the demo bench.
+const struct {
+    int id, look;
+} kSelectors[] = {{1034, 1}, {1035, 0}, {1036, 2}, {1037, 0}, {1038, 2}, {1039, 1}};
+
 int Lamps(HWND frame) {
     HWND form = WaitFor(L"#32770", nullptr, frame, 1000);
     if (form == nullptr) return 2;
@@ -270,11 +289,8 @@ int Lamps(HWND frame) {
     Sleep(500);
     const LampStrip strip =
         RenderLampPixels(SelectorLampParams(DefaultLampParams(GetSysColor(COLOR_BTNFACE))));
-    const struct {
-        int id, look;
-    } selectors[] = {{1034, 1}, {1035, 0}, {1036, 2}, {1037, 0}, {1038, 2}, {1039, 1}};
     int failures = 0;
-    for (const auto& s : selectors) {
+    for (const auto& s : kSelectors) {
         int W = 0, H = 0;
         const std::vector<Colorref> face = ScreenPixels(GetDlgItem(form, s.id), W, H);
         const int look = LookOf(face, W, H, strip);
@@ -622,6 +638,360 @@ int Placement(HWND frame) {
     return failures == 0 ? 0 : 1;
 }
 
+// --- the panel against the Linux build's screenshot --------------------------------
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<Colorref> pixels;  // row by row
+
+    Colorref At(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
+};
+
+// A binary PPM (P6, 8 bits a channel), as the Linux build writes it for a .ppm name.
+bool ReadPpm(const wchar_t* path, Image& image) {
+    FILE* file = _wfopen(path, L"rb");
+    if (file == nullptr) return false;
+    int maximum = 0;
+    const bool header =
+        std::fscanf(file, "P6 %d %d %d", &image.width, &image.height, &maximum) == 3 &&
+        std::fgetc(file) != EOF && maximum == 255 && image.width > 0 && image.height > 0 &&
+        image.width <= 4096 && image.height <= 4096;
+    std::vector<unsigned char> rgb(header ? static_cast<size_t>(image.width * image.height * 3)
+                                          : 0);
+    const bool read = header && std::fread(rgb.data(), 1, rgb.size(), file) == rgb.size();
+    std::fclose(file);
+    if (!read) return false;
+    image.pixels.resize(rgb.size() / 3);
+    for (size_t i = 0; i < image.pixels.size(); ++i)
+        image.pixels[i] = Rgb(rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
+    return true;
+}
+
+bool WritePpm(const wchar_t* path, const Image& image) {
+    FILE* file = _wfopen(path, L"wb");
+    if (file == nullptr) return false;
+    std::fprintf(file, "P6\n%d %d\n255\n", image.width, image.height);
+    for (Colorref c : image.pixels) {
+        const unsigned char rgb[3] = {Red(c), Green(c), Blue(c)};
+        std::fwrite(rgb, 1, 3, file);
+    }
+    return std::fclose(file) == 0;
+}
+
+// Where a control of the form lies in an image whose form starts at (dx, dy).
+RECT Placed(const DialogControlData& c, int dx, int dy) {
+    RECT rc = Expected(c);
+    OffsetRect(&rc, dx, dy);
+    return rc;
+}
+
+// The border bands of the six selectors in `image`, the form at (dx, dy): the number
+// of pixels that differ from the lamp strip in the look each selector shows, among
+// the pixels that do not depend on the button face colour (`fixed`).
+int LampDifferences(const Image& image, int dx, int dy, const LampStrip& strip,
+                    const std::vector<bool>& fixed) {
+    const DialogTemplateData& form = res::PanelFormData();
+    const int n = strip.n;
+    int differences = 0;
+    for (const auto& s : kSelectors)
+        for (const DialogControlData& c : form.controls) {
+            if (c.id != s.id) continue;
+            const RECT rc = Placed(c, dx, dy);
+            const int W = rc.right - rc.left, H = rc.bottom - rc.top;
+            if (rc.left < 0 || rc.top < 0 || rc.right > image.width || rc.bottom > image.height)
+                return -1;
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x) {
+                    int lx = 0, ly = 0;
+                    if (!InBorderBand(x, y, W, H, n, lx, ly)) continue;
+                    const int row = s.look * (2 * n + 1) + ly;
+                    if (fixed[static_cast<size_t>(row * strip.width() + lx)] &&
+                        image.At(rc.left + x, rc.top + y) != strip.At(lx, row))
+                        ++differences;
+                }
+        }
+    return differences;
+}
+
+bool IsFramed(ControlKind kind) {
+    return kind == ControlKind::GroupBox || kind == ControlKind::EtchedFrame ||
+           kind == ControlKind::Edit || kind == ControlKind::ListBox ||
+           kind == ControlKind::PushButton;
+}
+
+bool IsText(ControlKind kind) {
+    return kind == ControlKind::Text || kind == ControlKind::CentredText ||
+           kind == ControlKind::RightText;
+}
+
+// Whether a line of `length` pixels from (x0, y0) in steps of (dx, dy) is one colour
+// throughout, other than the form's background.
+bool IsLine(const Image& image, Colorref background, int x0, int y0, int dx, int dy, int length) {
+    const Colorref first = image.At(x0, y0);
+    if (first == background) return false;
+    for (int i = 1; i < length; ++i)
+        if (image.At(x0 + i * dx, y0 + i * dy) != first) return false;
+    return true;
+}
+
+// Where a control shows itself in an image, as positions in the form that do not
+// depend on the font engine or the theme's colours: a framed control's outermost
+// line on each side (its middle part: a group box's sides below its caption, its top
+// past the caption's end), a check box's or radio button's indicator's top left
+// corner, a text's first and last row of ink and its anchor column (left, centre or
+// right as it is aligned). `tolerance`: how far each may differ between the builds: a
+// pixel for the ink's top and its anchor, which the two font engines place each their
+// own way (round letters reach a row higher in one); the baseline is exact.
+struct Mark {
+    const char* what;
+    int at;
+    int tolerance;
+};
+
+std::vector<Mark> MarksOf(const Image& image, Colorref background, const RECT& rc,
+                          const DialogControlData& c) {
+    std::vector<Mark> marks;
+    const auto ink = [&](int x, int y) { return image.At(x, y) != background; };
+    if (IsFramed(c.kind)) {
+        const bool box = c.kind == ControlKind::GroupBox;
+        const int top = rc.top + (box ? 16 : 6), bottom = rc.bottom - 6;
+        const int left = box ? rc.right - 12 : rc.left + 6,
+                  right = box ? rc.right - 4 : rc.right - 6;
+        const int reach = box ? 12 : 4;
+        const auto first = [&](int from, int step, int limit, auto is) {
+            for (int o = -2; o <= limit; ++o)
+                if (is(from + step * o)) return from + step * o;
+            return -1;
+        };
+        marks.push_back(
+            {"left line",
+             first(rc.left, 1, 4,
+                   [&](int x) { return IsLine(image, background, x, top, 0, 1, bottom - top); }),
+             0});
+        marks.push_back(
+            {"right line",
+             first(rc.right - 1, -1, 4,
+                   [&](int x) { return IsLine(image, background, x, top, 0, 1, bottom - top); }),
+             0});
+        marks.push_back(
+            {"top line",
+             first(rc.top, 1, reach,
+                   [&](int y) { return IsLine(image, background, left, y, 1, 0, right - left); }),
+             0});
+        marks.push_back({"bottom line",
+                         first(rc.bottom - 1, -1, 4,
+                               [&](int y) {
+                                   return IsLine(image, background, rc.left + 6, y, 1, 0,
+                                                 rc.right - rc.left - 12);
+                               }),
+                         0});
+    } else if (c.kind == ControlKind::Radio || c.kind == ControlKind::CheckBox || IsText(c.kind)) {
+        // The columns and rows with ink; for an indicator, those of its first run of
+        // columns.
+        int x0 = -1, x1 = -1, y0 = -1, y1 = -1;
+        for (int x = rc.left; x < rc.right; ++x) {
+            bool any = false;
+            for (int y = rc.top; y < rc.bottom && !any; ++y) any = ink(x, y);
+            if (any && x0 < 0) x0 = x;
+            if (any) x1 = x;
+            if (!any && x0 >= 0 && !IsText(c.kind)) break;
+        }
+        for (int y = rc.top; x0 >= 0 && y < rc.bottom; ++y)
+            for (int x = x0; x <= x1; ++x)
+                if (ink(x, y)) {
+                    if (y0 < 0) y0 = y;
+                    y1 = y;
+                }
+        if (IsText(c.kind)) {
+            const int anchor = c.kind == ControlKind::Text        ? x0
+                               : c.kind == ControlKind::RightText ? x1
+                                                                  : (x0 + x1) / 2;
+            marks.push_back({"ink's top row", y0, 1});
+            marks.push_back({"ink's bottom row", y1, 0});
+            marks.push_back({"ink's anchor column", anchor, 1});
+        } else {
+            marks.push_back({"indicator's left column", x0, 0});
+            marks.push_back({"indicator's top row", y0, 0});
+        }
+    }
+    return marks;
+}
+
+// A pixel's class: 0 the background, 1 dark (text's ink), 2 light.
+int Tone(Colorref c, Colorref background) {
+    if (c == background) return 0;
+    return Red(c) * 299 + Green(c) * 587 + Blue(c) * 114 < 128000 ? 1 : 2;
+}
+
+const char* KindName(ControlKind kind) {
+    switch (kind) {
+        case ControlKind::Icon:
+            return "icon";
+        case ControlKind::Text:
+            return "text";
+        case ControlKind::CentredText:
+            return "centred text";
+        case ControlKind::RightText:
+            return "right text";
+        case ControlKind::EtchedLine:
+            return "etched line";
+        case ControlKind::EtchedFrame:
+            return "etched frame";
+        case ControlKind::GroupBox:
+            return "group box";
+        case ControlKind::Radio:
+            return "radio button";
+        case ControlKind::CheckBox:
+            return "check box";
+        case ControlKind::Edit:
+            return "edit";
+        case ControlKind::PushButton:
+            return "push button";
+        case ControlKind::LampButton:
+            return "selector";
+        case ControlKind::ListBox:
+            return "list box";
+    }
+    return "control";
+}
+
+int CompareWithLinux(HWND frame, const wchar_t* linuxFile, const wchar_t* ownFile) {
+    HWND form = WaitFor(L"#32770", nullptr, frame, 1000);
+    if (form == nullptr) return 2;
+    SetForegroundWindow(frame);
+    Sleep(500);
+    Image theirs, own;  // the Linux window, the form here
+    if (!ReadPpm(linuxFile, theirs)) {
+        std::printf("cannot read the Linux build's screenshot %ls\n", linuxFile);
+        return 2;
+    }
+    own.pixels = ScreenPixels(form, own.width, own.height);
+    if (!WritePpm(ownFile, own)) std::printf("cannot write %ls\n", ownFile);
+    std::printf("form %d x %d; the Linux build's window %d x %d\n", own.width, own.height,
+                theirs.width, theirs.height);
+    // The lamp pixels that do not depend on the button face: the same whatever it is.
+    const LampStrip strip = RenderLampPixels(SelectorLampParams(DefaultLampParams(0)));
+    const LampStrip white = RenderLampPixels(SelectorLampParams(DefaultLampParams(0xFFFFFF)));
+    std::vector<bool> fixed(strip.pixels.size());
+    for (size_t i = 0; i < fixed.size(); ++i) fixed[i] = strip.pixels[i] == white.pixels[i];
+    int failures = 0;
+    const int ownLamps = LampDifferences(own, 0, 0, strip, fixed);
+    std::printf("selectors in TARVEXU.exe's form: %d lamp pixels differ\n", ownLamps);
+    if (ownLamps != 0) ++failures;
+    // The Linux window holds the form below its menu bar: where its lamps are.
+    int formX = -1, formY = -1, found = 0;
+    for (int dy = 0; dy + own.height <= theirs.height; ++dy)
+        for (int dx = 0; dx + own.width <= theirs.width; ++dx)
+            if (LampDifferences(theirs, dx, dy, strip, fixed) == 0) {
+                formX = dx;
+                formY = dy;
+                ++found;
+            }
+    std::printf("selectors in the Linux window: %s at %d, %d\n",
+                found == 1 ? "the lamp pixels exact with the form" : "NOT FOUND", formX, formY);
+    if (found != 1) return 1;
+    const Colorref ownBack = own.At(1, 1), linuxBack = theirs.At(formX + 1, formY + 1);
+    std::printf("background: TARVEXU.exe %06lx, Linux %06lx\n", static_cast<unsigned long>(ownBack),
+                static_cast<unsigned long>(linuxBack));
+    const DialogTemplateData& data = res::PanelFormData();
+    // Each pixel that is of another class in each picture (the background, dark as ink,
+    // or light) belongs to the smallest control that holds it: a line of a framed
+    // control's, or else its text (a caption, a list's lines, an edit's digits), a
+    // check box's indicator or the colour of a face.
+    std::vector<RECT> rects;
+    for (const DialogControlData& c : data.controls) rects.push_back(Expected(c));
+    std::vector<RECT> lineBands(data.controls.size(), RECT{});
+    struct Differences {
+        int count = 0;
+        RECT where{};
+    };
+    std::vector<Differences> inText(data.controls.size()), inLines(data.controls.size());
+    for (size_t i = 0; i < data.controls.size(); ++i) {
+        const DialogControlData& c = data.controls[i];
+        const RECT& rc = rects[i];
+        const std::vector<Mark> ownMarks = MarksOf(own, ownBack, rc, c);
+        const std::vector<Mark> linuxMarks = MarksOf(theirs, linuxBack, Placed(c, formX, formY), c);
+        std::printf("%2zu %-12s %5d %-30.30s %3ld %3ld %3ld x %3ld:", i + 1, KindName(c.kind), c.id,
+                    ("\"" + c.text + "\"").c_str(), rc.left, rc.top, rc.right - rc.left,
+                    rc.bottom - rc.top);
+        if (c.kind == ControlKind::LampButton) std::printf(" lamp pixels exact");
+        for (size_t m = 0; m < ownMarks.size(); ++m) {
+            const int linuxAt = linuxMarks[m].at < 0                     ? -1
+                                : IsFramed(c.kind) && (m == 0 || m == 1) ? linuxMarks[m].at - formX
+                                : IsFramed(c.kind)                       ? linuxMarks[m].at - formY
+                                : std::strstr(ownMarks[m].what, "row")   ? linuxMarks[m].at - formY
+                                                                         : linuxMarks[m].at - formX;
+            const bool same = ownMarks[m].at >= 0 && linuxAt >= 0 &&
+                              std::abs(ownMarks[m].at - linuxAt) <= ownMarks[m].tolerance;
+            std::printf("%s %s %d", m == 0 ? "" : ",", ownMarks[m].what, ownMarks[m].at);
+            if (!same) {
+                std::printf(" DIFFERS: Linux %d", linuxAt);
+                ++failures;
+            } else if (linuxAt != ownMarks[m].at) {
+                std::printf(" (Linux %d)", linuxAt);
+            }
+        }
+        std::printf("\n");
+        if (IsFramed(c.kind) && ownMarks.size() == 4)
+            lineBands[i] = {ownMarks[0].at, ownMarks[2].at, ownMarks[1].at, ownMarks[3].at};
+    }
+    for (int y = 0; y < own.height; ++y)
+        for (int x = 0; x < own.width; ++x) {
+            if (Tone(own.At(x, y), ownBack) == Tone(theirs.At(x + formX, y + formY), linuxBack))
+                continue;
+            size_t owner = data.controls.size();
+            long area = 0;
+            for (size_t i = 0; i < rects.size(); ++i) {
+                const RECT& r = rects[i];
+                const long a = (r.right - r.left) * (r.bottom - r.top);
+                if (x >= r.left && x < r.right && y >= r.top && y < r.bottom &&
+                    (owner == rects.size() || a < area)) {
+                    owner = i;
+                    area = a;
+                }
+            }
+            if (owner == rects.size()) {
+                std::printf("pixel %d, %d differs outside every control\n", x, y);
+                ++failures;
+                continue;
+            }
+            const RECT& band = lineBands[owner];
+            const bool line = IsFramed(data.controls[owner].kind) &&
+                              (std::abs(x - band.left) <= 2 || std::abs(x - band.right) <= 2 ||
+                               std::abs(y - band.top) <= 2 || std::abs(y - band.bottom) <= 2);
+            Differences& d = line ? inLines[owner] : inText[owner];
+            if (d.count++ == 0) d.where = {x, y, x + 1, y + 1};
+            d.where = {std::min(d.where.left, static_cast<LONG>(x)),
+                       std::min(d.where.top, static_cast<LONG>(y)),
+                       std::max(d.where.right, static_cast<LONG>(x + 1)),
+                       std::max(d.where.bottom, static_cast<LONG>(y + 1))};
+        }
+    std::printf(
+        "where the pictures differ (font engines, and the theme's lines and indicators):\n");
+    for (size_t i = 0; i < data.controls.size(); ++i) {
+        const DialogControlData& c = data.controls[i];
+        const struct {
+            const char* what;
+            const Differences& d;
+        } parts[] = {
+            {c.kind == ControlKind::CheckBox || c.kind == ControlKind::Radio ? "indicator and text"
+             : c.kind == ControlKind::PushButton                             ? "text and face"
+             : c.kind == ControlKind::LampButton                             ? "caption and face"
+                                                                             : "text",
+             inText[i]},
+            {"line style", inLines[i]}};
+        for (const auto& part : parts)
+            if (part.d.count > 0)
+                std::printf("  %-12s %5d %-30.30s %-18s %4d pixels in %ld..%ld x %ld..%ld\n",
+                            KindName(c.kind), c.id, ("\"" + c.text + "\"").c_str(), part.what,
+                            part.d.count, part.d.where.left, part.d.where.right - 1,
+                            part.d.where.top, part.d.where.bottom - 1);
+    }
+    std::printf("%s\n",
+                failures == 0 ? "the same controls at the same places" : "the controls DIFFER");
+    return failures == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -648,10 +1018,12 @@ int wmain(int argc, wchar_t** argv) {
         status = Status(frame);
     else if (mode == L"placement")
         status = Placement(frame);
+    else if (mode == L"linux-screenshot" && argc == 4)
+        status = CompareWithLinux(frame, argv[2], argv[3]);
     else
         std::printf(
             "usage: tarvexu_window_probe rects | second-start | about-keys | lamps | operations | "
-            "status | placement\n");
+            "status | placement | linux-screenshot LINUX.ppm OWN.ppm\n");
     PostMessageW(frame, WM_CLOSE, 0, 0);
     return status;
 }
