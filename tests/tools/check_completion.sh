@@ -49,9 +49,9 @@ offers() {
     COMP_POINT=${#line}
     COMPREPLY=()
     asked=
-    local spec function
-    spec=$(complete -p "${COMP_WORDS[0]}") || return
-    function=$(sed -n 's/.* -F \([^ ]*\) .*/\1/p' <<<"$spec")
+    local compspec function
+    compspec=$(complete -p "${COMP_WORDS[0]}") || return
+    function=$(sed -n 's/.* -F \([^ ]*\) .*/\1/p' <<<"$compspec")
     "$function" "${COMP_WORDS[0]}" "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]:-}"
     local offered=
     ((${#COMPREPLY[@]})) && offered=$(printf '%s\n' "${COMPREPLY[@]}" | LC_ALL=C sort | paste -sd' ')

@@ -9,7 +9,8 @@
 # the background, on no settings (but a "Start-up Wait" of START_UP_WAIT_MS when that
 # is set) and on a bench of its own (XDG_RUNTIME_DIR is the run's folder, where the
 # state of TARVEX_SIM's machine goes); the probe's status is the test's, and the
-# program must end within 10 s after it. Exits 77 (skipped) without Xvfb or a window
+# program must end within 10 s after it, with PROGRAM_STATUS when that is set. The
+# program's arguments are PROGRAM_ARGUMENT when that is set. Exits 77 (skipped) without Xvfb or a window
 # manager.
 # Usage: on_virtual_display.sh PROGRAM PROBE [PROBE ARGUMENTS...]
 set -euo pipefail
@@ -48,7 +49,7 @@ if [ -n "${START_UP_WAIT_MS:-}" ]; then
 fi
 export XDG_RUNTIME_DIR=$folder
 
-"$here/wine-run.sh" "$program" >"$folder/program.log" 2>&1 &
+"$here/wine-run.sh" "$program" ${PROGRAM_ARGUMENT:+"$PROGRAM_ARGUMENT"} >"$folder/program.log" 2>&1 &
 program_pid=$!
 status=0
 "$here/wine-run.sh" "$probe" "$@" || status=$?
@@ -57,6 +58,13 @@ if kill -0 "$program_pid" 2>/dev/null; then
     echo "the program did not end after the probe" >&2
     kill "$program_pid"
     status=1
+elif [ -n "${PROGRAM_STATUS:-}" ]; then
+    program_status=0
+    wait "$program_pid" || program_status=$?
+    if [ "$program_status" != "$PROGRAM_STATUS" ]; then
+        echo "the program ended with status $program_status, not $PROGRAM_STATUS" >&2
+        status=1
+    fi
 fi
 cat "$folder/program.log"
 exit "$status"

@@ -23,6 +23,9 @@
 //     corner wide pixel for pixel against the lamp strip of the form's style: each
 //     shows the look of its state after the start-up on the demo bench (cards 0 and
 //     2 present, card 2 and connector 1 selected).
+//   bad-file FILE: the program was started on FILE, which cannot be opened: it shows
+//     no frame, only "Cannot open FILE.", and ends once that is answered (the run
+//     checks its status).
 //   linux-screenshot LINUX.ppm OWN.ppm: the form as the screen shows it (saved to
 //     OWN.ppm) against the Linux build's window in LINUX.ppm on the same bench: the
 //     selectors' lamp pixels exact in both, every control of the form at the same
@@ -992,9 +995,37 @@ int CompareWithLinux(HWND frame, const wchar_t* linuxFile, const wchar_t* ownFil
     return failures == 0 ? 0 : 1;
 }
 
+// A start on a file that cannot be opened: its message box, owned by no frame, then
+// the end. No frame of the program may have shown by then.
+int BadFile(const wchar_t* file) {
+    const std::string_view title = res::StringText(res::AFX_IDS_APP_TITLE);  // plain ASCII
+    HWND box = WaitFor(L"#32770", std::wstring(title.begin(), title.end()).c_str(), nullptr, 30000);
+    if (box == nullptr) {
+        std::printf("no message box appeared\n");
+        return 1;
+    }
+    wchar_t text[512] = {};
+    GetDlgItemTextW(box, 0xFFFF, text, 512);
+    const std::wstring expected = std::wstring(L"Cannot open ") + file + L".";
+    int failures = 0;
+    if (expected != text) {
+        std::printf("the box says \"%ls\", not \"%ls\"\n", text, expected.c_str());
+        ++failures;
+    }
+    if (HWND frame = FindWindowW(L"TARVEXU.MainFrame", nullptr);
+        frame != nullptr && IsWindowVisible(frame)) {
+        std::printf("a frame shows beside the message box\n");
+        ++failures;
+    }
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    std::printf("%s\n", failures == 0 ? "the start on a file that cannot be opened says so" : "");
+    return failures == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+    if (argc == 3 && std::wstring(argv[1]) == L"bad-file") return BadFile(argv[2]);
     const DWORD start = GetTickCount();
     HWND frame = WaitFor(L"TARVEXU.MainFrame", nullptr, nullptr, 30000);
     if (frame == nullptr) {
@@ -1023,7 +1054,7 @@ int wmain(int argc, wchar_t** argv) {
     else
         std::printf(
             "usage: tarvexu_window_probe rects | second-start | about-keys | lamps | operations | "
-            "status | placement | linux-screenshot LINUX.ppm OWN.ppm\n");
+            "status | placement | bad-file FILE | linux-screenshot LINUX.ppm OWN.ppm\n");
     PostMessageW(frame, WM_CLOSE, 0, 0);
     return status;
 }
